@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, testing and running need, and nothing when they are
+# all there already. Runs apt-get through sudo when not root.
+set -euo pipefail
+
+packages=(
+  cmake make g++                             # the build
+  clang llvm                                 # llvm-rc, which preprocesses the resource script with clang
+  libx11-dev libxft-dev libfontconfig-dev    # the platform layer: Xlib, Xft text, font matching
+  libxext-dev                                # MIT-SHM for fast screen reads and writes
+  fonts-dejavu-core                          # the dialog font falls back to DejaVu Sans
+  xvfb xauth                                 # a private X server for tests and the headless run
+  libxtst-dev libxres-dev                    # tests: XTest input, X-Resource accounting
+  openbox                                    # tests under a real window manager
+  libpng-dev                                 # screenshots
+  libgtest-dev libgmock-dev libbenchmark-dev # tests and benchmarks
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$package")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+if ! command -v apt-get >/dev/null 2>&1; then
+  echo "install-deps: apt-get not found; install these packages by hand: ${missing[*]}" >&2
+  exit 1
+fi
+
+as_root=()
+if [[ $(id -u) -ne 0 ]]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "install-deps: not root and no sudo; install these packages by hand: ${missing[*]}" >&2
+    exit 1
+  fi
+  as_root=(sudo)
+fi
+
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update -q
+"${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
