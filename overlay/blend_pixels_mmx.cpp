@@ -14,26 +14,37 @@ namespace {
 // s * a + d * (255 - a) is at most 255 * 255 = 65025, so PADDUSW never saturates, and the result
 // is at most 254 (the shift divides by 256, not 255). The alpha byte is repeated into all four
 // bytes and widened, so every lane multiplies by a; 255 - a comes from widening 0xFFFFFFFF and
-// subtracting. The lane computed for byte 3 is dropped: byte 3 of the destination is put back from
-// the old pixel in an ordinary register before the one 32-bit store. A source alpha of 0 skips
-// the pixel without touching the destination. Both loops count down to zero and test only after
-// a pass, so both counts must be at least 1. EMMS before leaving hands the registers back to x87.
+// subtracting. The lane computed for byte 3 is dropped: the new low three bytes are merged with
+// the old top byte in an ordinary register, ((new ^ old) & 0x00FFFFFF) ^ old, before the one
+// 32-bit store.
+//
+// A source pixel with alpha 0 must leave its destination pixel unread and unwritten. Rather than
+// branch round it, which mispredicts on every change of alpha in a real image and costs more
+// than the blend, the pass points its reads and its store at a scratch pixel of its own; the
+// destination pixel is not touched.
+//
+// Both loops count down to zero and test only after a pass, so both counts must be at least 1.
+// EMMS before leaving hands the registers back to x87 code.
 void BlendRowsMmx(std::int32_t columns, std::int32_t rows, std::ptrdiff_t dstRowGapBytes,
                   Pixel32* dst, const std::uint8_t* src)
 {
+    Pixel32 scratch = 0;
+    Pixel32* const scratchPixel = &scratch;
+    Pixel32* target;
     std::uint32_t column;
     std::uint32_t pixel;
-    std::uint32_t oldPixel;
     asm volatile(
         "pxor      %%mm0, %%mm0\n\t"          // zero, to widen bytes into 16-bit lanes
         "pcmpeqd   %%mm6, %%mm6\n\t"
         "punpcklbw %%mm0, %%mm6\n\t"          // 255 in every lane
         "1:\n\t"
         "movl      %[columns], %[column]\n\t"
+        ".p2align 4\n\t"
         "2:\n\t"
         "movzbl    3(%[src]), %[pixel]\n\t"   // a
+        "mov       %[dst], %[target]\n\t"
         "testl     %[pixel], %[pixel]\n\t"
-        "jz        3f\n\t"
+        "cmovz     %[scratch], %[target]\n\t" // alpha 0: work on the scratch pixel instead
         "imull     $0x01010101, %[pixel], %[pixel]\n\t"
         "movd      %[pixel], %%mm3\n\t"
         "punpcklbw %%mm0, %%mm3\n\t"          // a in every lane
@@ -42,19 +53,17 @@ void BlendRowsMmx(std::int32_t columns, std::int32_t rows, std::ptrdiff_t dstRow
         "movd      (%[src]), %%mm1\n\t"
         "punpcklbw %%mm0, %%mm1\n\t"
         "pmullw    %%mm3, %%mm1\n\t"          // s * a
-        "movl      (%[dst]), %[oldPixel]\n\t"
-        "movd      %[oldPixel], %%mm2\n\t"
+        "movd      (%[target]), %%mm2\n\t"
         "punpcklbw %%mm0, %%mm2\n\t"
         "pmullw    %%mm4, %%mm2\n\t"          // d * (255 - a)
         "paddusw   %%mm2, %%mm1\n\t"
         "psrlw     $8, %%mm1\n\t"
         "packuswb  %%mm0, %%mm1\n\t"
         "movd      %%mm1, %[pixel]\n\t"
+        "xorl      (%[target]), %[pixel]\n\t"
         "andl      $0x00FFFFFF, %[pixel]\n\t"
-        "andl      $0xFF000000, %[oldPixel]\n\t"
-        "orl       %[oldPixel], %[pixel]\n\t"
-        "movl      %[pixel], (%[dst])\n\t"
-        "3:\n\t"
+        "xorl      (%[target]), %[pixel]\n\t" // new B, G, R under the old byte 3
+        "movl      %[pixel], (%[target])\n\t"
         "add       $4, %[src]\n\t"
         "add       $4, %[dst]\n\t"
         "decl      %[column]\n\t"
@@ -64,8 +73,8 @@ void BlendRowsMmx(std::int32_t columns, std::int32_t rows, std::ptrdiff_t dstRow
         "jnz       1b\n\t"
         "emms\n\t"
         : [src] "+r"(src), [dst] "+r"(dst), [rows] "+rm"(rows), [column] "=&r"(column),
-          [pixel] "=&r"(pixel), [oldPixel] "=&r"(oldPixel)
-        : [columns] "rm"(columns), [gap] "rm"(dstRowGapBytes)
+          [pixel] "=&r"(pixel), [target] "=&r"(target)
+        : [columns] "rm"(columns), [gap] "rm"(dstRowGapBytes), [scratch] "r"(scratchPixel)
         : "cc", "memory", "mm0", "mm1", "mm2", "mm3", "mm4", "mm6");
 }
 #endif

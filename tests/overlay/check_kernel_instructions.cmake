@@ -1,0 +1,12 @@
+# Fails unless the disassembly of the blend library shows the MMX sequence and the feature query:
+# the kernel must stay real MMX, not something a compiler lowered to SSE.
+execute_process(COMMAND ${OBJDUMP} -d ${LIBRARY} OUTPUT_VARIABLE disassembly RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "objdump failed on ${LIBRARY}")
+endif()
+foreach(pattern "%mm[0-7]" "punpcklbw" "pmullw" "psubw" "paddusw" "psrlw" "packuswb" "cpuid" "emms")
+  if(NOT disassembly MATCHES "${pattern}")
+    message(FATAL_ERROR "the blend library's code has no '${pattern}'")
+  endif()
+endforeach()
+message(STATUS "MMX sequence, CPUID and EMMS present")
