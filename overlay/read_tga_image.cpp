@@ -24,7 +24,8 @@ struct StreamCloser {
 };
 using Stream = std::unique_ptr<std::FILE, StreamCloser>;
 
-// What opening the image file gave.
+// What opening the image file gave. The steps after open(2) fail only when the system is out of
+// resources; like a failing fopen, that counts as a file that could not be opened.
 struct OpenedFile {
     bool opened;    // false: nothing of that name could be opened for reading
     Stream stream;  // null when what opened is not a regular file: it is not read at all
@@ -44,8 +45,9 @@ OpenedFile OpenImageFile() {
         return {false, nullptr};
     }
     if (!S_ISREG(status.st_mode)) {
-        // A directory, FIFO or device is no image: reading /dev/zero would never end and a FIFO
-        // could give anything at any time. It is treated as a file that supplies no bytes.
+        // A directory, FIFO or device holds no image: a FIFO's reads would wait on some writer, a
+        // device's bytes are made up as they are read. It is treated as a file that supplies no
+        // bytes, so it reads as type 0 and is refused like any other wrong file.
         ::close(fd);
         return {true, nullptr};
     }

@@ -38,11 +38,11 @@ struct TgaImage {
 };
 
 // Reads kTgaFileName into header and a new pixel block. header is zero-filled and then gets the
-// file's first 18 bytes (bytes a short file does not supply stay zero); a file that cannot be opened
-// leaves it untouched. Only the image type is tested: pixel depth, ID length, colour map and image
-// descriptor are not consulted, and the pixel data is always width x height x 4 bytes from offset
-// 18. Pixel bytes the file does not supply are zero, that is fully transparent. Anything after the
-// pixel data is ignored. Only a regular file is read; anything else that opens (a directory, a FIFO,
-// a device) gives no bytes, so its type reads as 0 and it is refused. The file is closed before the
-// call returns, whatever the result.
+// file's first 18 bytes (bytes a short file does not supply stay zero); a file that cannot be
+// opened leaves it untouched. Only the image type is tested: pixel depth, ID length, colour map
+// and image descriptor are not consulted, and the pixel data is always width x height x 4 bytes
+// from offset 18. Pixel bytes the file does not supply are zero, that is fully transparent.
+// Anything after the pixel data is ignored. Only a regular file is read; anything else that opens
+// (a directory, a FIFO, a device) gives no bytes, so its type reads as 0 and it is refused. The
+// file is closed before the call returns, whatever the result.
 TgaImage ReadTgaImage(TgaHeader& header);
