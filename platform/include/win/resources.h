@@ -17,8 +17,8 @@
 // The module whose resources are the program's own (a null name), or null for any other name.
 HMODULE GetModuleHandleA(LPCSTR moduleName);
 
-// The resource of that type and id in the module, or null. Names given as strings are not used by
-// the program; they find nothing.
+// The resource of that type and id in the module (null: the program's own), or null. Names given
+// as strings are not used by the program; they find nothing.
 HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type);
 // The resource's bytes stay where the build put them: loading and locking only hand them out.
 HGLOBAL LoadResource(HMODULE module, HRSRC resource);
