@@ -1,0 +1,80 @@
+#include <algorithm>
+#include <cstring>
+
+#include "win/gdi.h"
+#include "winapi/gdi_objects.h"
+#include "x11/x11_connection.h"
+#include "x11/x11_error_trap.h"
+#include "x11/x11_screen_blocks.h"
+
+namespace {
+
+struct Block {
+    int x, y, width, height;
+};
+
+// The part of a width x height block at (x, y) of the destination, taken from (srcX, srcY) of the
+// source, that lies inside both surfaces; in destination coordinates.
+Block ClipToBoth(int x, int y, int width, int height, SurfaceSize destination, int srcX, int srcY, SurfaceSize source)
+{
+    const long long dx = static_cast<long long>(x) - srcX;
+    const long long dy = static_cast<long long>(y) - srcY;
+    const long long left = std::max({static_cast<long long>(x), 0LL, 0LL + dx});
+    const long long top = std::max({static_cast<long long>(y), 0LL, 0LL + dy});
+    const long long right = std::min({static_cast<long long>(x) + width, static_cast<long long>(destination.width),
+                                      source.width + dx});
+    const long long bottom = std::min({static_cast<long long>(y) + height, static_cast<long long>(destination.height),
+                                       source.height + dy});
+    if (right <= left || bottom <= top)
+        return {0, 0, 0, 0};
+    return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+            static_cast<int>(bottom - top)};
+}
+
+x11::PixelRows RowsAt(const HGDIOBJ__* bitmap, int x, int y)
+{
+    return {BitmapRow(bitmap, y) + x, BitmapStride(bitmap)};
+}
+
+}  // namespace
+
+BOOL BitBlt(HDC destinationHandle, int x, int y, int width, int height, HDC sourceHandle, int srcX, int srcY, DWORD rop)
+{
+    HDC__* destination = LiveDc(destinationHandle);
+    HDC__* source = LiveDc(sourceHandle);
+    if (destination == nullptr || source == nullptr || rop != SRCCOPY)
+        return FALSE;
+    if (width <= 0 || height <= 0)
+        return TRUE;
+
+    const Block block = ClipToBoth(x, y, width, height, DcSurfaceSize(destination), srcX, srcY, DcSurfaceSize(source));
+    if (block.width == 0)
+        return TRUE;
+    const int fromX = block.x - (x - srcX);
+    const int fromY = block.y - (y - srcY);
+
+    const bool toMemory = destination->kind == DcKind::InMemory;
+    const bool fromMemory = source->kind == DcKind::InMemory;
+    if (toMemory && fromMemory) {
+        for (int row = 0; row < block.height; ++row)
+            std::memmove(BitmapRow(destination->bitmap, block.y + row) + block.x,
+                         BitmapRow(source->bitmap, fromY + row) + fromX, static_cast<std::size_t>(block.width) * 4);
+        return TRUE;
+    }
+    if (toMemory)
+        return x11::ReadBlock(source->drawable, fromX, fromY, block.width, block.height,
+                              RowsAt(destination->bitmap, block.x, block.y))
+                   ? TRUE
+                   : FALSE;
+    if (fromMemory)
+        return x11::WriteBlock(destination->drawable, DcGc(destination), block.x, block.y, block.width, block.height,
+                               RowsAt(source->bitmap, fromX, fromY))
+                   ? TRUE
+                   : FALSE;
+
+    x11::Connection& c = x11::Open();
+    x11::ErrorTrap trap(c.display);
+    XCopyArea(c.display, source->drawable, destination->drawable, DcGc(destination), fromX, fromY,
+              static_cast<unsigned>(block.width), static_cast<unsigned>(block.height), block.x, block.y);
+    return trap.Failed() ? FALSE : TRUE;
+}

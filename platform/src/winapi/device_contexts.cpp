@@ -1,0 +1,163 @@
+#include <X11/Xft/Xft.h>
+
+#include <unordered_set>
+
+#include "win/gdi.h"
+#include "winapi/gdi_objects.h"
+#include "winapi/window_record.h"
+#include "x11/x11_connection.h"
+
+namespace {
+
+std::unordered_set<HDC__*> g_liveDcs;
+
+// The 1 x 1 bitmap a new memory context holds, as the window API's stock bitmap.
+HGDIOBJ__* StockBitmap()
+{
+    static std::uint32_t pixel = 0;
+    static HGDIOBJ__ bitmap = [] {
+        HGDIOBJ__ object;
+        object.kind = GdiKind::Bitmap;
+        object.width = 1;
+        object.height = 1;
+        object.bits = &pixel;
+        return object;
+    }();
+    if (!bitmap.stock)
+        RegisterStockObject(&bitmap);
+    return &bitmap;
+}
+
+HDC__* NewDc(DcKind kind)
+{
+    auto* dc = new HDC__;
+    dc->kind = kind;
+    g_liveDcs.insert(dc);
+    return dc;
+}
+
+}  // namespace
+
+HDC__* LiveDc(HDC handle)
+{
+    return handle != nullptr && g_liveDcs.count(handle) != 0 ? handle : nullptr;
+}
+
+GC DcGc(HDC__* dc)
+{
+    if (dc->gc != nullptr || dc->drawable == 0)
+        return dc->gc;
+    x11::Connection& c = x11::Open();
+    XGCValues values{};
+    values.graphics_exposures = False;
+    // On the screen's context, drawing lands over whatever windows are there, and reads see them.
+    values.subwindow_mode = dc->kind == DcKind::OfScreen ? IncludeInferiors : ClipByChildren;
+    dc->gc = XCreateGC(c.display, dc->drawable, GCGraphicsExposures | GCSubwindowMode, &values);
+    return dc->gc;
+}
+
+void FreeDc(HDC__* dc)
+{
+    if (x11::IsOpen()) {
+        x11::Connection& c = x11::Open();
+        if (dc->xft != nullptr)
+            XftDrawDestroy(dc->xft);
+        if (dc->gc != nullptr)
+            XFreeGC(c.display, dc->gc);
+    }
+    if (dc->bitmap != nullptr && dc->bitmap->selectedInto == dc)
+        dc->bitmap->selectedInto = nullptr;
+    g_liveDcs.erase(dc);
+    delete dc;
+}
+
+HDC__* NewWindowDc(HWND window)
+{
+    HDC__* dc = NewDc(DcKind::OfWindow);
+    dc->window = window;
+    dc->drawable = window->xwindow;
+    return dc;
+}
+
+SurfaceSize DcSurfaceSize(HDC__* dc)
+{
+    switch (dc->kind) {
+    case DcKind::OfScreen: {
+        x11::Connection& c = x11::Open();
+        return {c.width, c.height};
+    }
+    case DcKind::OfWindow: {
+        HWND__* window = LiveWindow(dc->window);
+        return window != nullptr ? SurfaceSize{window->width, window->height} : SurfaceSize{0, 0};
+    }
+    case DcKind::InMemory: return {dc->bitmap->width, dc->bitmap->height};
+    }
+    return {0, 0};
+}
+
+HDC GetDC(HWND handle)
+{
+    if (handle == nullptr) {
+        HDC__* dc = NewDc(DcKind::OfScreen);
+        dc->drawable = x11::Open().root;
+        return dc;
+    }
+    HWND__* window = LiveWindow(handle);
+    if (window == nullptr)
+        return nullptr;
+    return NewWindowDc(window);
+}
+
+int ReleaseDC(HWND window, HDC handle)
+{
+    HDC__* dc = LiveDc(handle);
+    if (dc == nullptr || dc->kind == DcKind::InMemory || dc->fromBeginPaint || dc->window != window)
+        return 0;
+    FreeDc(dc);
+    return 1;
+}
+
+HDC CreateCompatibleDC(HDC reference)
+{
+    if (reference != nullptr && LiveDc(reference) == nullptr)
+        return nullptr;
+    x11::Open();  // a context compatible with the screen needs to know the screen
+    HDC__* dc = NewDc(DcKind::InMemory);
+    dc->bitmap = StockBitmap();
+    return dc;
+}
+
+BOOL DeleteDC(HDC handle)
+{
+    HDC__* dc = LiveDc(handle);
+    if (dc == nullptr || dc->fromBeginPaint)
+        return FALSE;
+    // The selected bitmap is not the context's to delete; it only stops being selected.
+    FreeDc(dc);
+    return TRUE;
+}
+
+HGDIOBJ SelectObject(HDC handle, HGDIOBJ objectHandle)
+{
+    HDC__* dc = LiveDc(handle);
+    HGDIOBJ__* object = LiveGdiObject(objectHandle);
+    if (dc == nullptr || object == nullptr)
+        return nullptr;
+    if (object->kind == GdiKind::Brush) {
+        HGDIOBJ previous = dc->brush != nullptr ? dc->brush : GetSysColorBrush(COLOR_WINDOW);
+        dc->brush = object;
+        return previous;
+    }
+    // A bitmap goes only into a memory context, and into one context at a time.
+    if (dc->kind != DcKind::InMemory)
+        return nullptr;
+    if (!object->stock && object->selectedInto != nullptr && object->selectedInto != dc)
+        return nullptr;
+    HGDIOBJ__* previous = dc->bitmap;
+    if (previous != nullptr && previous->selectedInto == dc)
+        previous->selectedInto = nullptr;
+    dc->bitmap = object;
+    if (!object->stock)
+        object->selectedInto = dc;
+    return previous;
+}

@@ -1,0 +1,218 @@
+#include "winapi/event_translation.h"
+
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+
+#include "win/window.h"
+#include "winapi/message_queue.h"
+#include "winapi/window_record.h"
+#include "winapi/focus.h"
+#include "x11/x11_connection.h"
+#include "x11/x11_error_trap.h"
+#include "x11/x11_window_properties.h"
+
+namespace {
+
+bool g_shiftDown = false;
+
+// Input for a disabled window, or for any window inside a disabled top-level window, is dropped:
+// that is how a modal box keeps its owner from taking clicks, keys and close requests.
+bool InputBlocked(HWND__* window)
+{
+    for (HWND__* w = window; w != nullptr; w = w->IsChild() ? w->parent : nullptr)
+        if (!w->enabled)
+            return true;
+    return false;
+}
+
+void AddToUpdate(HWND__* window, int x, int y, int width, int height)
+{
+    RECT& u = window->update;
+    const RECT r{x, y, x + width, y + height};
+    if (u.right <= u.left || u.bottom <= u.top) {
+        u = r;
+    } else {
+        u.left = std::min(u.left, r.left);
+        u.top = std::min(u.top, r.top);
+        u.right = std::max(u.right, r.right);
+        u.bottom = std::max(u.bottom, r.bottom);
+    }
+}
+
+LPARAM PointParam(int x, int y)
+{
+    return MAKELPARAM(static_cast<WORD>(static_cast<std::int16_t>(x)), static_cast<WORD>(static_cast<std::int16_t>(y)));
+}
+
+// Where a pointer event goes: the window with the capture, or the one the pointer is in; and the
+// point in that window's client coordinates.
+HWND__* PointerTarget(HWND__* window, Window eventWindow, int& x, int& y)
+{
+    HWND__* capture = LiveWindow(GetCapture());
+    if (capture == nullptr || capture == window)
+        return window;
+    x11::Connection& c = x11::Open();
+    Window ignored = 0;
+    int tx = 0, ty = 0;
+    x11::ErrorTrap trap(c.display);
+    XTranslateCoordinates(c.display, eventWindow, capture->xwindow, x, y, &tx, &ty, &ignored);
+    if (trap.Failed())
+        return window;
+    x = tx;
+    y = ty;
+    return capture;
+}
+
+void TranslatePointer(HWND__* window, XEvent& event)
+{
+    UINT message = 0;
+    int x = 0, y = 0;
+    unsigned int state = 0;
+    if (event.type == MotionNotify) {
+        message = WM_MOUSEMOVE;
+        x = event.xmotion.x;
+        y = event.xmotion.y;
+        state = event.xmotion.state;
+    } else {
+        if (event.xbutton.button != Button1)
+            return;
+        message = event.type == ButtonPress ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+        x = event.xbutton.x;
+        y = event.xbutton.y;
+        state = event.xbutton.state;
+    }
+    g_shiftDown = (state & ShiftMask) != 0;
+    HWND__* target = PointerTarget(window, event.xany.window, x, y);
+    if (target == nullptr || InputBlocked(target))
+        return;
+    WPARAM keys = g_shiftDown ? MK_SHIFT : 0;
+    if (message == WM_MOUSEMOVE ? (state & Button1Mask) != 0 : message == WM_LBUTTONDOWN)
+        keys |= MK_LBUTTON;
+    QueueMessage(MSG{target, message, keys, PointParam(x, y)});
+}
+
+WPARAM VirtualKey(KeySym keysym)
+{
+    switch (keysym) {
+    case XK_Tab:
+    case XK_ISO_Left_Tab: return VK_TAB;
+    case XK_Return:
+    case XK_KP_Enter: return VK_RETURN;
+    case XK_Escape: return VK_ESCAPE;
+    case XK_space: return VK_SPACE;
+    case XK_BackSpace: return VK_BACK;
+    case XK_F1: return VK_F1;
+    case XK_Left: return VK_LEFT;
+    case XK_Right: return VK_RIGHT;
+    case XK_Up: return VK_UP;
+    case XK_Down: return VK_DOWN;
+    case XK_Shift_L:
+    case XK_Shift_R: return VK_SHIFT;
+    default: break;
+    }
+    if (keysym >= XK_a && keysym <= XK_z)
+        return static_cast<WPARAM>('A' + (keysym - XK_a));
+    if ((keysym >= XK_A && keysym <= XK_Z) || (keysym >= XK_0 && keysym <= XK_9))
+        return static_cast<WPARAM>(keysym);
+    return 0;
+}
+
+void TranslateKey(HWND__* window, XEvent& event)
+{
+    KeySym keysym = NoSymbol;
+    char text[8];
+    XLookupString(&event.xkey, text, sizeof text, &keysym, nullptr);
+    g_shiftDown = (event.xkey.state & ShiftMask) != 0 || keysym == XK_ISO_Left_Tab;
+    if (keysym == XK_Shift_L || keysym == XK_Shift_R)
+        g_shiftDown = event.type == KeyPress;
+    const WPARAM key = VirtualKey(keysym);
+    if (key == 0)
+        return;
+    HWND__* topLevel = TopLevelOf(window);
+    HWND__* focus = LiveWindow(GetFocus());
+    HWND__* target = focus != nullptr && TopLevelOf(focus) == topLevel ? focus : topLevel;
+    if (InputBlocked(target))
+        return;
+    QueueMessage(MSG{target, event.type == KeyPress ? WM_KEYDOWN : WM_KEYUP, key, 1});
+}
+
+void TranslateWmState(HWND__* window)
+{
+    const long state = x11::ReadWmState(window->xwindow);
+    if (state < 0)
+        return;
+    const bool iconic = state == IconicState;
+    if (iconic == window->iconic)
+        return;
+    window->iconic = iconic;
+    SendMessageA(window, WM_SIZE, iconic ? SIZE_MINIMIZED : SIZE_RESTORED,
+                 iconic ? 0 : MAKELPARAM(static_cast<WORD>(window->width), static_cast<WORD>(window->height)));
+    if (!iconic)
+        InvalidateRect(window, nullptr, TRUE);
+}
+
+}  // namespace
+
+bool ShiftIsDown()
+{
+    return g_shiftDown;
+}
+
+void TranslateXEvent(XEvent& event)
+{
+    HWND__* window = WindowFromX(event.xany.window);
+    if (window == nullptr || window->destroying)
+        return;
+    x11::Connection& c = x11::Open();
+    switch (event.type) {
+    case Expose:
+        AddToUpdate(window, event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
+        break;
+    case ButtonPress:
+    case ButtonRelease:
+    case MotionNotify:
+        TranslatePointer(window, event);
+        break;
+    case KeyPress:
+    case KeyRelease:
+        TranslateKey(window, event);
+        break;
+    case ClientMessage:
+        if (event.xclient.message_type == c.atoms.wmProtocols && event.xclient.format == 32 &&
+            static_cast<Atom>(event.xclient.data.l[0]) == c.atoms.wmDeleteWindow && !InputBlocked(window))
+            QueueMessage(MSG{window, WM_SYSCOMMAND, SC_CLOSE, 0});
+        break;
+    case ConfigureNotify:
+        if (!window->IsChild() &&
+            (event.xconfigure.width != window->width || event.xconfigure.height != window->height)) {
+            window->width = event.xconfigure.width;
+            window->height = event.xconfigure.height;
+            SendMessageA(window, WM_SIZE, window->iconic ? SIZE_MINIMIZED : SIZE_RESTORED,
+                         MAKELPARAM(static_cast<WORD>(window->width), static_cast<WORD>(window->height)));
+        }
+        break;
+    case MapNotify:
+        window->viewable = true;
+        if (!window->IsChild())
+            OnTopLevelViewable(window);
+        break;
+    case UnmapNotify:
+        window->viewable = false;
+        break;
+    case PropertyNotify:
+        if (event.xproperty.atom == c.atoms.wmState && !window->IsChild())
+            TranslateWmState(window);
+        break;
+    case FocusIn:
+    case FocusOut:
+        // Only real changes of the top-level focus: not the pointer's, not moves inside the window.
+        if (!window->IsChild() && event.xfocus.detail != NotifyPointer && event.xfocus.detail != NotifyInferior &&
+            event.xfocus.mode != NotifyGrab && event.xfocus.mode != NotifyUngrab)
+            SendMessageA(window, WM_ACTIVATE, event.type == FocusIn ? WA_ACTIVE : WA_INACTIVE, 0);
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+// What bitmap, brush and device-context handles point to.
+
+#include <X11/Xft/Xft.h>
+#include <X11/Xlib.h>
+
+#include <cstdint>
+
+#include "win/gdi.h"
+
+enum class GdiKind { Bitmap, Brush };
+
+struct HGDIOBJ__ {
+    GdiKind kind = GdiKind::Bitmap;
+    bool stock = false;  // owned by the system: never freed
+    // A bitmap: 32-bit pixels, rows of exactly width pixels.
+    int width = 0;
+    int height = 0;
+    bool bottomUp = true;
+    std::uint32_t* bits = nullptr;
+    HDC__* selectedInto = nullptr;
+    // A brush.
+    COLORREF color = 0;
+};
+
+// The live object for a handle, or null.
+HGDIOBJ__* LiveGdiObject(HGDIOBJ handle);
+// Makes a system-owned object live for the rest of the program.
+void RegisterStockObject(HGDIOBJ__* object);
+
+enum class DcKind { OfScreen, OfWindow, InMemory };
+
+struct HDC__ {
+    DcKind kind = DcKind::InMemory;
+    HWND window = nullptr;          // a window's context
+    Drawable drawable = 0;          // the root window or the window's X window; 0 for memory
+    GC gc = nullptr;                // made on first drawing
+    XftDraw* xft = nullptr;         // made on first text
+    HGDIOBJ__* bitmap = nullptr;    // a memory context's selected bitmap
+    HGDIOBJ brush = nullptr;
+    bool fromBeginPaint = false;
+};
+
+// The live device context for a handle, or null.
+HDC__* LiveDc(HDC handle);
+
+// The context's GC, made when first asked for: drawing on the screen's context includes windows.
+GC DcGc(HDC__* dc);
+
+// Releases the X side and forgets the context.
+void FreeDc(HDC__* dc);
+
+// A device context on a window, for BeginPaint and GetDC.
+HDC__* NewWindowDc(HWND window);
+
+// The size of what the context draws on: the screen, the window's client area, or the bitmap.
+struct SurfaceSize {
+    int width;
+    int height;
+};
+SurfaceSize DcSurfaceSize(HDC__* dc);
+
+// A pixel's address in a bitmap, row 0 being the top of the picture.
+inline std::uint32_t* BitmapRow(const HGDIOBJ__* bitmap, int row)
+{
+    const int stored = bitmap->bottomUp ? bitmap->height - 1 - row : row;
+    return bitmap->bits + static_cast<std::ptrdiff_t>(stored) * bitmap->width;
+}
+// Pixels from one picture row to the next in memory.
+inline std::ptrdiff_t BitmapStride(const HGDIOBJ__* bitmap)
+{
+    return bitmap->bottomUp ? -static_cast<std::ptrdiff_t>(bitmap->width) : bitmap->width;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+// The program's one message queue: messages posted to windows, and X events translated into
+// messages as they arrive. WM_PAINT is not queued: a window with a part to paint gets it when
+// nothing else is waiting, as the window API does.
+
+#include "win/messages.h"
+
+// Adds a message at the end of the queue.
+void QueueMessage(const MSG& message);
+// Drops every queued message for a window that is going away.
+void DropQueuedMessagesFor(HWND window);
+// Takes the next message; with wait, blocks until there is one. False only without wait.
+bool NextMessage(MSG& message, bool wait);

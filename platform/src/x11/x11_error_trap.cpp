@@ -1,0 +1,49 @@
+#include "x11/x11_error_trap.h"
+
+namespace x11 {
+
+namespace {
+ErrorTrap* g_innermost = nullptr;
+unsigned long g_strayErrors = 0;
+}  // namespace
+
+int RecordError(Display*, XErrorEvent* event)
+{
+    if (g_innermost != nullptr) {
+        if (g_innermost->m_errorCode == 0)
+            g_innermost->m_errorCode = event->error_code;
+    } else {
+        ++g_strayErrors;
+    }
+    return 0;
+}
+
+ErrorTrap::ErrorTrap(Display* display) : m_display(display), m_outer(g_innermost)
+{
+    XSync(m_display, False);
+    g_innermost = this;
+}
+
+ErrorTrap::~ErrorTrap()
+{
+    XSync(m_display, False);
+    g_innermost = m_outer;
+}
+
+bool ErrorTrap::Failed()
+{
+    XSync(m_display, False);
+    return m_errorCode != 0;
+}
+
+void InstallErrorHandler()
+{
+    XSetErrorHandler(RecordError);
+}
+
+unsigned long StrayErrorCount()
+{
+    return g_strayErrors;
+}
+
+}  // namespace x11

@@ -1,0 +1,39 @@
+#pragma once
+
+// Text through Xft and fontconfig. Sizes are pinned (points at 96 dots per inch, slight hinting,
+// antialiasing) so that a dialog has the same size on every machine and server.
+
+#include <X11/Xft/Xft.h>
+
+#include <string>
+
+namespace x11 {
+
+class Font {
+public:
+    // The named family at that point size; fontconfig picks the nearest installed face, falling
+    // back to DejaVu Sans. Null inside when no font at all can be opened.
+    Font(const std::string& family, int pointSize, bool bold);
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    bool IsOpen() const { return m_font != nullptr; }
+    int Ascent() const;
+    int Height() const;  // ascent + descent: the line height the dialog units are made from
+    int TextWidth(const std::string& utf8) const;
+    // The average width of the 52 letters A-Z and a-z, rounded: the dialog's horizontal base unit.
+    int AverageLetterWidth() const;
+    XftFont* Raw() const { return m_font; }
+
+private:
+    XftFont* m_font = nullptr;
+};
+
+// Draws UTF-8 text with its baseline at (x, y) in the colour (0x00BBGGRR) on a drawable.
+void DrawText(XftDraw* draw, const Font& font, unsigned long colorRef, int x, int y, const std::string& utf8);
+
+// An XftDraw for a window of the default visual; the caller destroys it.
+XftDraw* NewXftDraw(Drawable drawable);
+
+}  // namespace x11

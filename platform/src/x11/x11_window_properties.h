@@ -1,0 +1,42 @@
+#pragma once
+
+// What a top-level window tells the window manager about itself.
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace x11 {
+
+// WM_NAME, WM_ICON_NAME and _NET_WM_NAME (as UTF-8 text, which WM_NAME in the C locale is not).
+void SetWindowTitle(Window window, const std::string& title);
+
+// WM_CLASS, WM_PROTOCOLS with WM_DELETE_WINDOW, WM_HINTS with input, and WM_TRANSIENT_FOR when the
+// window has an owner.
+void SetBasicProperties(Window window, Window transientFor);
+
+// A window the user cannot resize: minimum and maximum size both the given size, at that position.
+void SetFixedSize(Window window, int x, int y, int width, int height);
+
+// _NET_WM_WINDOW_TYPE.
+void SetWindowType(Window window, Atom type);
+
+// _NET_WM_STATE atoms to start with (set before mapping).
+void SetInitialStates(Window window, const std::vector<Atom>& states);
+
+// The frame's buttons: the caption, a close box, and a minimise box when asked for; never a
+// maximise box or a resize border.
+void SetDecorations(Window window, bool minimizeBox);
+
+// _NET_WM_ICON: each image is width, height, then width x height ARGB words, one after another.
+void SetIcons(Window window, const std::vector<unsigned long>& data);
+
+// WM_STATE's state word, or -1 when the window manager has not set it.
+long ReadWmState(Window window);
+
+// Whether a window manager runs on the screen (someone owns WM_S<n>).
+bool WindowManagerRunning();
+
+}  // namespace x11
