@@ -1,0 +1,145 @@
+#include "xvfb_server.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+namespace testing_x11 {
+
+namespace {
+
+pid_t Spawn(const std::vector<std::string>& arguments, int keepFd)
+{
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            dup2(null, STDIN_FILENO);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+        }
+        for (int fd = 3; fd < 1024; ++fd)
+            if (fd != keepFd)
+                close(fd);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+void Stop(pid_t& pid)
+{
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 200; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            pid = -1;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+}
+
+// openbox is ready once it publishes the client list; a window mapped before that is never shown.
+bool WaitForWindowManager(const std::string& display)
+{
+    Display* connection = XOpenDisplay(display.c_str());
+    if (connection == nullptr)
+        return false;
+    const Atom clientList = XInternAtom(connection, "_NET_CLIENT_LIST", False);
+    bool ready = false;
+    for (int i = 0; i < 500 && !ready; ++i) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(connection, DefaultRootWindow(connection), clientList, 0, 1, False, AnyPropertyType,
+                               &type, &format, &items, &remaining, &data) == Success &&
+            type != None)
+            ready = true;
+        if (data != nullptr)
+            XFree(data);
+        if (!ready)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    XCloseDisplay(connection);
+    return ready;
+}
+
+}  // namespace
+
+std::unique_ptr<XvfbServer> XvfbServer::Start(const ServerOptions& options, std::string& why)
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) {
+        why = "cannot make a pipe";
+        return nullptr;
+    }
+    const std::string screen = std::to_string(options.width) + "x" + std::to_string(options.height) + "x" +
+                               std::to_string(options.depth);
+    std::unique_ptr<XvfbServer> server(new XvfbServer);
+    server->m_server = Spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", screen, "-dpi",
+                              "96", "-nolisten", "tcp", "-noreset"},
+                             pipeFds[1]);
+    close(pipeFds[1]);
+    if (server->m_server < 0) {
+        close(pipeFds[0]);
+        why = "cannot start Xvfb";
+        return nullptr;
+    }
+    // Xvfb writes the display number it took, then a newline, once it accepts clients.
+    std::string number;
+    pollfd waitFor{pipeFds[0], POLLIN, 0};
+    while (poll(&waitFor, 1, 10000) > 0) {
+        char c = 0;
+        if (read(pipeFds[0], &c, 1) != 1 || c == '\n')
+            break;
+        number += c;
+    }
+    close(pipeFds[0]);
+    if (number.empty()) {
+        why = "Xvfb did not start (is the xvfb package installed?)";
+        return nullptr;
+    }
+    server->m_display = ":" + number;
+    setenv("DISPLAY", server->m_display.c_str(), 1);
+
+    if (options.windowManager) {
+        server->m_windowManager = Spawn({"openbox", "--sm-disable"}, -1);
+        if (server->m_windowManager < 0 || !WaitForWindowManager(server->m_display)) {
+            why = "openbox did not start (is the openbox package installed?)";
+            return nullptr;
+        }
+    }
+    return server;
+}
+
+void XvfbServer::Kill()
+{
+    Stop(m_windowManager);
+    Stop(m_server);
+}
+
+XvfbServer::~XvfbServer()
+{
+    Kill();
+}
+
+}  // namespace testing_x11

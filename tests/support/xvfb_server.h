@@ -1,0 +1,41 @@
+#pragma once
+
+// A private X server for one test process: Xvfb on a free display, optionally with a window
+// manager, stopped by its process id when the object goes.
+
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+
+namespace testing_x11 {
+
+struct ServerOptions {
+    int width = 1024;
+    int height = 768;
+    int depth = 24;
+    bool windowManager = false;  // openbox, waited for until it manages windows
+};
+
+class XvfbServer {
+public:
+    // Starts the server, sets DISPLAY for this process, and waits until it accepts clients.
+    // Null, with the reason in why, when it cannot be started.
+    static std::unique_ptr<XvfbServer> Start(const ServerOptions& options, std::string& why);
+    ~XvfbServer();
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    const std::string& DisplayName() const { return m_display; }
+    pid_t ServerPid() const { return m_server; }
+    // Ends the server now (the program under test then loses its connection).
+    void Kill();
+
+private:
+    XvfbServer() = default;
+    std::string m_display;
+    pid_t m_server = -1;
+    pid_t m_windowManager = -1;
+};
+
+}  // namespace testing_x11
