@@ -5,7 +5,7 @@ BUILD_TYPE ?= RelWithDebInfo
 SANITIZE ?= OFF
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build test bench clean
+.PHONY: all deps configure build test run bench clean
 
 all: build
 
@@ -20,6 +20,9 @@ build: configure
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+run: build
+	@tools/run.sh $(BUILD)
 
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target quarrin_bench
