@@ -1,0 +1,366 @@
+// The real executable, run as a user runs it: a separate process on a private X server, driven only
+// through the server (XTest input, the close box's message) and looked at through the server and
+// /proc.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "blend_rule.h"
+#include "program_process.h"
+#include "x11_probe.h"
+#include "xvfb_server.h"
+
+namespace {
+
+using testing_x11::Block;
+using testing_x11::Geometry;
+
+constexpr int kImageX = 100, kImageY = 100;
+constexpr int kWaitMs = 5000;
+
+// A TGA file of the given type holding pixels (B, G, R, A words) in file order, first row first.
+std::vector<std::uint8_t> TgaBytes(int type, int width, int height, const std::vector<std::uint32_t>& pixels)
+{
+    std::vector<std::uint8_t> bytes(18, 0);
+    bytes[2] = static_cast<std::uint8_t>(type);
+    bytes[12] = static_cast<std::uint8_t>(width & 0xFF);
+    bytes[13] = static_cast<std::uint8_t>(width >> 8);
+    bytes[14] = static_cast<std::uint8_t>(height & 0xFF);
+    bytes[15] = static_cast<std::uint8_t>(height >> 8);
+    bytes[16] = 32;
+    for (std::uint32_t pixel : pixels)
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(static_cast<std::uint8_t>(pixel >> shift));
+    return bytes;
+}
+
+// A picture whose rows and columns all differ and whose alpha runs through 0, 255 and between.
+struct Image {
+    int width = 24;
+    int height = 16;
+    std::vector<std::uint32_t> pixels;  // file order: the first row is the bottom of the picture
+
+    Image()
+    {
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column) {
+                const unsigned i = static_cast<unsigned>(row * width + column);
+                const unsigned alpha = column == 0 ? 0 : column == 1 ? 255 : (i * 37) % 256;
+                pixels.push_back(((i * 11) & 0xFF) | (((i * 5 + 40) & 0xFF) << 8) | (((255 - i) & 0xFF) << 16) |
+                                 (alpha << 24));
+            }
+    }
+
+    // What the screen shows after the image is blended over before (read at (100, 100)).
+    Block Over(const Block& before) const
+    {
+        Block after = before;
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column) {
+                const int screenRow = height - 1 - row;  // the first file row is drawn at the bottom
+                const std::size_t at = static_cast<std::size_t>(screenRow * width + column);
+                after.pixels[at] = ExpectedBlendPixel(pixels[static_cast<std::size_t>(row * width + column)],
+                                                      before.pixels[at]) & 0x00FFFFFFu;
+            }
+        return after;
+    }
+};
+
+std::uint32_t Desktop(int x, int y)
+{
+    return static_cast<std::uint32_t>((x * 7) & 0xFF) | (static_cast<std::uint32_t>((y * 3) & 0xFF) << 8) |
+           (static_cast<std::uint32_t>((x ^ y) & 0xFF) << 16);
+}
+
+class ProgramTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        m_server = testing_x11::XvfbServer::Start({}, why);
+        ASSERT_NE(m_server, nullptr) << why;
+        m_probe = std::make_unique<testing_x11::Probe>(testing_x11::ErrorHandler::IgnoreErrors);
+        m_probe->FillRoot(Desktop);
+        char folder[] = "/tmp/quarrin-program-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        m_folder = folder;
+    }
+
+    void TearDown() override
+    {
+        m_program.reset();
+        m_probe.reset();
+        m_server.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+
+    void WriteImage(int type, const Image& image)
+    {
+        const std::vector<std::uint8_t> bytes = TgaBytes(type, image.width, image.height, image.pixels);
+        std::ofstream(m_folder + "/test.tga", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    // Starts the program and waits for its dialog; finds the buttons by where they are: Test on the
+    // left, OK above Cancel on the right.
+    void Start(const std::vector<std::string>& arguments = {})
+    {
+        m_program = std::make_unique<ProgramProcess>(m_folder, arguments, m_server->DisplayName());
+        ASSERT_TRUE(m_probe->WaitFor(
+            [&] {
+                const auto found = m_probe->FindTopLevels("Quarrin");
+                m_dialog = found.size() == 1 ? found.front() : 0;
+                return m_dialog != 0 && m_probe->IsShown(m_dialog) && m_probe->Children(m_dialog).size() == 3;
+            },
+            kWaitMs))
+            << "no dialog appeared; stderr: " << m_program->Stderr();
+        std::vector<Geometry> buttons;
+        for (Window child : m_probe->Children(m_dialog))
+            buttons.push_back(m_probe->GeometryOf(child));
+        std::sort(buttons.begin(), buttons.end(),
+                  [](const Geometry& a, const Geometry& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+        m_test = buttons[0];
+        m_ok = buttons[1];
+        m_cancel = buttons[2];
+        // The dialog has painted once its default button shows its focus.
+        ASSERT_TRUE(m_probe->WaitFor([&] { return HasFocusRectangle(m_ok); }, kWaitMs));
+    }
+
+    void Click(const Geometry& button) const
+    {
+        m_probe->Click(button.x + button.width / 2, button.y + button.height / 2);
+    }
+
+    // The dotted focus rectangle: about every other pixel dark along its top edge, a few pixels
+    // inside the button's frame.
+    bool HasFocusRectangle(const Geometry& button) const
+    {
+        for (int inset = 3; inset <= 4; ++inset) {
+            const Block line = m_probe->ReadScreen(button.x + inset + 2, button.y + inset, button.width - 2 * inset - 4, 1);
+            int dark = 0;
+            for (std::uint32_t pixel : line.pixels)
+                dark += testing_x11::Channel(pixel, 0) < 40 && testing_x11::Channel(pixel, 1) < 40 ? 1 : 0;
+            if (dark > line.width / 3 && dark < line.width * 2 / 3 + 2)
+                return true;
+        }
+        return false;
+    }
+
+    Block ImageArea(const Image& image) const
+    {
+        return m_probe->ReadScreen(kImageX, kImageY, image.width, image.height);
+    }
+
+    // The program has handled everything up to now once a Tab has moved the focus from one button
+    // to the next: input is handled in order.
+    void WaitUntilHandled(const Geometry& focusedAfterTab)
+    {
+        m_probe->Key(XK_Tab);
+        ASSERT_TRUE(m_probe->WaitFor([&] { return HasFocusRectangle(focusedAfterTab); }, kWaitMs));
+    }
+
+    bool TestTgaIsOpen() const
+    {
+        for (const std::string& file : m_program->OpenFiles())
+            if (file.find("test.tga") != std::string::npos)
+                return true;
+        return false;
+    }
+
+    std::vector<Window> ErrorBoxes() const { return m_probe->FindTopLevels("Error"); }
+
+    std::unique_ptr<testing_x11::XvfbServer> m_server;
+    std::unique_ptr<testing_x11::Probe> m_probe;
+    std::unique_ptr<ProgramProcess> m_program;
+    std::string m_folder;
+    Window m_dialog = 0;
+    Geometry m_ok, m_cancel, m_test;
+};
+
+TEST_F(ProgramTest, ShowsOneWindowNamedQuarrinWithTheFocusOnOk)
+{
+    Start();
+    EXPECT_EQ(m_probe->RootChildren().size(), 1u);
+    EXPECT_TRUE(HasFocusRectangle(m_ok));
+    EXPECT_FALSE(HasFocusRectangle(m_cancel));
+    EXPECT_FALSE(HasFocusRectangle(m_test));
+    EXPECT_EQ(m_probe->FocusWindow(), m_dialog);
+}
+
+// Pressed by a click and by the keyboard (two Tabs from OK reach Test, Space presses it), each press
+// blends the image over what the screen shows then: the second over the first.
+TEST_F(ProgramTest, TestBlendsTheImageAtTheScreenPointAndEachPressBlendsAgain)
+{
+    const Image image;
+    WriteImage(2, image);
+    Start();
+
+    const Block before = ImageArea(image);
+    // A frame one pixel wide round the block: it must not change.
+    const auto frame = [&] {
+        return std::vector<Block>{m_probe->ReadScreen(kImageX - 1, kImageY - 1, image.width + 2, 1),
+                                  m_probe->ReadScreen(kImageX - 1, kImageY + image.height, image.width + 2, 1),
+                                  m_probe->ReadScreen(kImageX - 1, kImageY, 1, image.height),
+                                  m_probe->ReadScreen(kImageX + image.width, kImageY, 1, image.height)};
+    };
+    const std::vector<Block> frameBefore = frame();
+    Click(m_test);
+    const Block once = image.Over(before);
+    ASSERT_TRUE(m_probe->WaitFor([&] { return ImageArea(image).pixels == once.pixels; }, kWaitMs))
+        << "the first press did not draw the blend";
+
+    m_probe->Key(XK_Tab);  // Test -> OK
+    m_probe->Key(XK_Tab);  // OK -> Cancel
+    m_probe->Key(XK_Tab);  // Cancel -> Test
+    m_probe->Key(XK_space);
+    const Block twice = image.Over(once);
+    ASSERT_TRUE(m_probe->WaitFor([&] { return ImageArea(image).pixels == twice.pixels; }, kWaitMs))
+        << "the second press did not blend over the first";
+
+    const std::vector<Block> frameAfter = frame();
+    for (std::size_t side = 0; side < frameBefore.size(); ++side)
+        EXPECT_EQ(frameAfter[side].pixels, frameBefore[side].pixels) << "side " << side << " of the frame round the block";
+}
+
+TEST_F(ProgramTest, ARefusedImageShowsTheMessageOnEveryPressWithTheFileClosed)
+{
+    WriteImage(10, Image());
+    Start();
+    for (int press = 0; press < 2; ++press) {
+        Click(m_test);
+        ASSERT_TRUE(m_probe->WaitFor([&] { return ErrorBoxes().size() == 1 && m_probe->IsShown(ErrorBoxes()[0]); },
+                                     kWaitMs))
+            << "press " << press;
+        EXPECT_EQ(ErrorBoxes().size(), 1u);
+        EXPECT_EQ(m_probe->TransientFor(ErrorBoxes()[0]), m_dialog);
+        EXPECT_FALSE(TestTgaIsOpen()) << "test.tga is open while the message shows";
+        m_probe->Key(XK_Return);
+        ASSERT_TRUE(m_probe->WaitFor([&] { return ErrorBoxes().empty(); }, kWaitMs)) << "press " << press;
+    }
+    EXPECT_TRUE(m_program->Running());
+}
+
+TEST_F(ProgramTest, WithoutTestTgaAPressDoesNothing)
+{
+    Start();
+    const Block before = m_probe->ReadScreen(0, 0, m_probe->ScreenWidth(), m_probe->ScreenHeight());
+    Click(m_test);
+    WaitUntilHandled(m_ok);  // the Tab after the click moves the focus on from Test
+    Click(m_test);
+    WaitUntilHandled(m_ok);
+    EXPECT_EQ(m_probe->RootChildren().size(), 1u) << "a window was opened";
+    const Block after = m_probe->ReadScreen(0, 0, m_probe->ScreenWidth(), m_probe->ScreenHeight());
+    long changed = 0;
+    for (std::size_t i = 0; i < before.pixels.size(); ++i) {
+        const int x = static_cast<int>(i) % before.width, y = static_cast<int>(i) / before.width;
+        const bool inButtons = (x >= m_test.x && x < m_test.x + m_test.width && y >= m_test.y &&
+                                y < m_test.y + m_test.height) ||
+                               (x >= m_ok.x && x < m_ok.x + m_ok.width && y >= m_ok.y && y < m_ok.y + m_ok.height);
+        if (!inButtons && before.pixels[i] != after.pixels[i])
+            ++changed;
+    }
+    EXPECT_EQ(changed, 0) << "pixels outside the buttons whose focus moved changed";
+}
+
+struct Ending {
+    const char* name;
+    void (*act)(const testing_x11::Probe&, Window dialog, const Geometry& ok, const Geometry& cancel);
+};
+
+const Ending kEndings[] = {
+    {"OK", [](const testing_x11::Probe& p, Window, const Geometry& ok, const Geometry&) {
+         p.Click(ok.x + ok.width / 2, ok.y + ok.height / 2);
+     }},
+    {"Cancel", [](const testing_x11::Probe& p, Window, const Geometry&, const Geometry& cancel) {
+         p.Click(cancel.x + cancel.width / 2, cancel.y + cancel.height / 2);
+     }},
+    {"Enter", [](const testing_x11::Probe& p, Window, const Geometry&, const Geometry&) { p.Key(XK_Return); }},
+    {"Escape", [](const testing_x11::Probe& p, Window, const Geometry&, const Geometry&) { p.Key(XK_Escape); }},
+    {"CloseBox", [](const testing_x11::Probe& p, Window dialog, const Geometry&, const Geometry&) {
+         p.SendDeleteWindow(dialog);
+     }},
+};
+
+void PrintTo(const Ending& ending, std::ostream* out)
+{
+    *out << ending.name;
+}
+
+class ProgramEnding : public ProgramTest, public testing::WithParamInterface<Ending> {};
+
+TEST_P(ProgramEnding, EndsTheProcessWithStatusZeroAndLeavesNoWindow)
+{
+    Start();
+    GetParam().act(*m_probe, m_dialog, m_ok, m_cancel);
+    int status = -1;
+    ASSERT_TRUE(m_program->WaitForExit(kWaitMs, status)) << "still running after " << GetParam().name;
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << m_program->Stderr();
+    EXPECT_TRUE(m_probe->RootChildren().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWay, ProgramEnding, testing::ValuesIn(kEndings),
+                         [](const testing::TestParamInfo<Ending>& ending) { return std::string(ending.param.name); });
+
+TEST_F(ProgramTest, ArgumentsChangeNothing)
+{
+    const Image image;
+    WriteImage(2, image);
+    Start({"--help", "-x", "test.tga", "other.tga"});
+    const Block before = ImageArea(image);
+    Click(m_test);
+    const Block once = image.Over(before);
+    EXPECT_TRUE(m_probe->WaitFor([&] { return ImageArea(image).pixels == once.pixels; }, kWaitMs));
+    m_probe->Key(XK_Escape);
+    int status = -1;
+    ASSERT_TRUE(m_program->WaitForExit(kWaitMs, status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(m_program->Stderr(), "");
+}
+
+TEST_F(ProgramTest, LosingTheServerEndsTheProgramWithinASecondAndSaysSo)
+{
+    Start();
+    m_probe.reset();
+    const auto killed = std::chrono::steady_clock::now();
+    m_server->Kill();
+    int status = -1;
+    ASSERT_TRUE(m_program->WaitForExit(1000, status)) << "still running a second after the server went";
+    const auto took = std::chrono::steady_clock::now() - killed;
+    EXPECT_LT(took, std::chrono::seconds(1));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    const std::string message = m_program->Stderr();
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    EXPECT_NE(message.find("X server"), std::string::npos) << message;
+}
+
+TEST_F(ProgramTest, WithNoDisplayItSaysSoAndFails)
+{
+    for (const char* display : {"", ":97531"}) {
+        ProgramProcess program(m_folder, {}, display);
+        int status = -1;
+        ASSERT_TRUE(program.WaitForExit(kWaitMs, status)) << "DISPLAY='" << display << "'";
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_NE(WEXITSTATUS(status), 0);
+        const std::string message = program.Stderr();
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+        EXPECT_NE(message.find("display"), std::string::npos) << message;
+    }
+}
+
+}  // namespace
