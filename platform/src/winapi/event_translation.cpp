@@ -17,16 +17,6 @@ namespace {
 
 bool g_shiftDown = false;
 
-// Input for a disabled window, or for any window inside a disabled top-level window, is dropped:
-// that is how a modal box keeps its owner from taking clicks, keys and close requests.
-bool InputBlocked(HWND__* window)
-{
-    for (HWND__* w = window; w != nullptr; w = w->IsChild() ? w->parent : nullptr)
-        if (!w->enabled)
-            return true;
-    return false;
-}
-
 void AddToUpdate(HWND__* window, int x, int y, int width, int height)
 {
     RECT& u = window->update;
@@ -85,12 +75,12 @@ void TranslatePointer(HWND__* window, XEvent& event)
     }
     g_shiftDown = (state & ShiftMask) != 0;
     HWND__* target = PointerTarget(window, event.xany.window, x, y);
-    if (target == nullptr || InputBlocked(target))
+    if (target == nullptr)
         return;
     WPARAM keys = g_shiftDown ? MK_SHIFT : 0;
     if (message == WM_MOUSEMOVE ? (state & Button1Mask) != 0 : message == WM_LBUTTONDOWN)
         keys |= MK_LBUTTON;
-    QueueMessage(MSG{target, message, keys, PointParam(x, y)});
+    QueueInput(MSG{target, message, keys, PointParam(x, y)}, false);
 }
 
 WPARAM VirtualKey(KeySym keysym)
@@ -130,12 +120,7 @@ void TranslateKey(HWND__* window, XEvent& event)
     const WPARAM key = VirtualKey(keysym);
     if (key == 0)
         return;
-    HWND__* topLevel = TopLevelOf(window);
-    HWND__* focus = LiveWindow(GetFocus());
-    HWND__* target = focus != nullptr && TopLevelOf(focus) == topLevel ? focus : topLevel;
-    if (InputBlocked(target))
-        return;
-    QueueMessage(MSG{target, event.type == KeyPress ? WM_KEYDOWN : WM_KEYUP, key, 1});
+    QueueInput(MSG{TopLevelOf(window), event.type == KeyPress ? WM_KEYDOWN : WM_KEYUP, key, 1}, true);
 }
 
 void TranslateWmState(HWND__* window)
@@ -181,8 +166,8 @@ void TranslateXEvent(XEvent& event)
         break;
     case ClientMessage:
         if (event.xclient.message_type == c.atoms.wmProtocols && event.xclient.format == 32 &&
-            static_cast<Atom>(event.xclient.data.l[0]) == c.atoms.wmDeleteWindow && !InputBlocked(window))
-            QueueMessage(MSG{window, WM_SYSCOMMAND, SC_CLOSE, 0});
+            static_cast<Atom>(event.xclient.data.l[0]) == c.atoms.wmDeleteWindow)
+            QueueInput(MSG{window, WM_SYSCOMMAND, SC_CLOSE, 0}, false);
         break;
     case ConfigureNotify:
         if (!window->IsChild() &&

@@ -3,13 +3,20 @@
 #include <algorithm>
 #include <deque>
 
+#include "win/window.h"
 #include "winapi/event_translation.h"
 #include "winapi/window_record.h"
 #include "x11/x11_connection.h"
 
 namespace {
 
-std::deque<MSG> g_queue;
+struct Queued {
+    MSG message;
+    bool input = false;
+    bool toFocus = false;
+};
+
+std::deque<Queued> g_queue;
 
 bool HasUpdate(const HWND__* window)
 {
@@ -35,25 +42,56 @@ HWND__* WindowToPaint()
     return nullptr;
 }
 
+// Input for a disabled window, or for any window inside a disabled top-level window, is dropped:
+// that is how a modal box keeps its owner from taking clicks, keys and close requests.
+bool InputBlocked(HWND__* window)
+{
+    for (HWND__* w = window; w != nullptr; w = w->IsChild() ? w->parent : nullptr)
+        if (!w->enabled)
+            return true;
+    return false;
+}
+
 bool TakeQueued(MSG& message)
 {
-    if (g_queue.empty())
-        return false;
-    message = g_queue.front();
-    g_queue.pop_front();
-    return true;
+    while (!g_queue.empty()) {
+        Queued next = g_queue.front();
+        g_queue.pop_front();
+        if (!next.input) {
+            message = next.message;
+            return true;
+        }
+        HWND__* target = LiveWindow(next.message.hwnd);
+        if (next.toFocus && target != nullptr) {
+            HWND__* focus = LiveWindow(GetFocus());
+            if (focus != nullptr && TopLevelOf(focus) == target)
+                target = focus;
+        }
+        if (target == nullptr || InputBlocked(target))
+            continue;
+        message = next.message;
+        message.hwnd = target;
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
 
 void QueueMessage(const MSG& message)
 {
-    g_queue.push_back(message);
+    g_queue.push_back(Queued{message, false, false});
+}
+
+void QueueInput(const MSG& message, bool toFocus)
+{
+    g_queue.push_back(Queued{message, true, toFocus});
 }
 
 void DropQueuedMessagesFor(HWND window)
 {
-    g_queue.erase(std::remove_if(g_queue.begin(), g_queue.end(), [window](const MSG& m) { return m.hwnd == window; }),
+    g_queue.erase(std::remove_if(g_queue.begin(), g_queue.end(),
+                                 [window](const Queued& q) { return q.message.hwnd == window; }),
                   g_queue.end());
 }
 
@@ -113,7 +151,7 @@ BOOL PeekMessageA(MSG* message, HWND, UINT, UINT, UINT remove)
     if (!NextMessage(*message, false))
         return FALSE;
     if (remove == PM_NOREMOVE && message->message != WM_PAINT)
-        g_queue.push_front(*message);
+        g_queue.push_front(Queued{*message, false, false});
     return TRUE;
 }
 

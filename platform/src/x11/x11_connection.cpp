@@ -119,3 +119,17 @@ bool IsOpen()
 }
 
 }  // namespace x11
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig keeps its patterns' values behind offsets rather than pointers, so LeakSanitizer cannot
+// follow them and reports every font we still hold at exit as lost. Only in sanitized builds.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+extern "C" const char* __lsan_default_options()
+{
+    return "print_suppressions=0";
+}
+#endif
