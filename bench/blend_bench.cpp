@@ -1,11 +1,17 @@
-// Times the MMX kernel against the plain scalar rule and against memcpy of the same bytes, then
-// prints nanoseconds per pixel and the ratios from this one run.
+// Times the MMX kernel against the plain scalar rule and against memcpy of the same bytes, side by
+// side, and prints nanoseconds per pixel and the ratios from this one run.
+//
+// The machines we measure on are shared and their speed drifts from second to second, so the
+// three routines take turns within each iteration on the same data, and each figure is the
+// fastest turn that routine had: the ratios compare like with like.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <random>
 #include <string>
@@ -17,23 +23,16 @@
 namespace {
 
 enum class Alpha { Mixed, Opaque };
-enum class Routine { Mmx, Scalar, Memcpy };
 
-const char* Name(Alpha alpha) { return alpha == Alpha::Mixed ? "mixed" : "opaque"; }
-const char* Name(Routine routine)
+const char* Name(Alpha alpha)
 {
-    switch (routine) {
-    case Routine::Mmx: return "mmx";
-    case Routine::Scalar: return "scalar";
-    case Routine::Memcpy: return "memcpy";
-    }
-    return "?";
+    return alpha == Alpha::Mixed ? "mixed" : "opaque";
 }
 
 // Mixed alpha: a quarter 0, a quarter 255, the rest in between, in random order with a fixed seed.
-std::vector<std::uint32_t> MakeSource(int side, Alpha alpha)
+std::vector<std::uint32_t> MakeSource(int side, Alpha alpha, unsigned seed)
 {
-    std::mt19937 random(20261222);  // 32-bit results, kept in uint32_t
+    std::mt19937 random(20261222 + seed);  // 32-bit results, kept in uint32_t
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(side) * side);
     for (std::uint32_t& pixel : pixels) {
         std::uint32_t a = 255;
@@ -46,56 +45,59 @@ std::vector<std::uint32_t> MakeSource(int side, Alpha alpha)
     return pixels;
 }
 
-void Run(benchmark::State& state, Routine routine, Alpha alpha, int side)
+// A branch predictor learns a few thousand alpha values that come round again and again, which no
+// real image does: small blocks take turns from enough different sources that the loop sees a
+// quarter of a million pixels before the first comes back.
+constexpr std::size_t kPixelsBeforeRepeating = 256 * 1024;
+
+struct Fastest {
+    double mmx = std::numeric_limits<double>::max();
+    double scalar = std::numeric_limits<double>::max();
+    double copy = std::numeric_limits<double>::max();
+};
+
+std::map<std::string, Fastest> g_results;
+
+std::string Key(Alpha alpha, int side)
 {
-    const std::vector<std::uint32_t> source = MakeSource(side, alpha);
-    std::vector<std::uint32_t> destination(source.size(), 0x00808080u);
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(source.data());
+    return std::string(Name(alpha)) + "/" + std::to_string(side);
+}
+
+template <typename Routine>
+double NanosecondsPerPixel(Routine routine, std::size_t pixels)
+{
+    const auto start = std::chrono::steady_clock::now();
+    routine();
+    const auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::nano>(end - start).count() / static_cast<double>(pixels);
+}
+
+void Run(benchmark::State& state, Alpha alpha, int side)
+{
+    const std::size_t pixels = static_cast<std::size_t>(side) * side;
+    std::vector<std::vector<std::uint32_t>> sources;
+    for (std::size_t i = 0; i == 0 || i * pixels < kPixelsBeforeRepeating; ++i)
+        sources.push_back(MakeSource(side, alpha, static_cast<unsigned>(i)));
+    std::vector<std::uint32_t> destination(pixels, 0x00808080u);
+    std::size_t turn = 0;
+    Fastest fastest;
+
     for (auto _ : state) {
-        switch (routine) {
-        case Routine::Mmx: BlendPixelsMmx(side, side, side, side, destination.data(), bytes); break;
-        case Routine::Scalar: BlendPixelsScalar(side, side, side, destination.data(), bytes); break;
-        case Routine::Memcpy: std::memcpy(destination.data(), bytes, source.size() * 4); break;
-        }
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(sources[turn].data());
+        turn = (turn + 1) % sources.size();
+        Pixel32* to = destination.data();
+        fastest.mmx = std::min(fastest.mmx, NanosecondsPerPixel([&] { BlendPixelsMmx(side, side, side, side, to, bytes); }, pixels));
+        benchmark::ClobberMemory();
+        fastest.scalar = std::min(fastest.scalar, NanosecondsPerPixel([&] { BlendPixelsScalar(side, side, side, to, bytes); }, pixels));
+        benchmark::ClobberMemory();
+        fastest.copy = std::min(fastest.copy, NanosecondsPerPixel([&] { std::memcpy(to, bytes, pixels * 4); }, pixels));
         benchmark::DoNotOptimize(destination.data());
         benchmark::ClobberMemory();
     }
-    state.counters["ns/px"] = benchmark::Counter(static_cast<double>(source.size()),
-                                                 benchmark::Counter::kIsIterationInvariantRate |
-                                                     benchmark::Counter::kInvert);
-}
-
-// The machines we measure on are shared: the fastest of several repetitions is the figure least
-// disturbed by other work, and the ratios are taken between those.
-constexpr int kRepetitions = 7;
-
-double Fastest(const std::vector<double>& values)
-{
-    double fastest = values.empty() ? 0.0 : values.front();
-    for (double value : values)
-        fastest = value < fastest ? value : fastest;
-    return fastest;
-}
-
-// Keeps each run's time per pixel so the ratios can be printed after the usual report.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> nsPerPixel;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const auto counter = run.counters.find("ns/px");
-            if (counter != run.counters.end() && run.run_type == Run::RT_Aggregate && run.aggregate_name == "min")
-                nsPerPixel[run.run_name.function_name] = counter->second.value * 1e9;
-        }
-    }
-};
-
-std::string Key(Routine routine, Alpha alpha, int side)
-{
-    return std::string("blend/") + Name(routine) + "/" + Name(alpha) + "/" + std::to_string(side);
+    state.counters["mmx ns/px"] = fastest.mmx;
+    state.counters["scalar ns/px"] = fastest.scalar;
+    state.counters["memcpy ns/px"] = fastest.copy;
+    g_results[Key(alpha, side)] = fastest;
 }
 
 }  // namespace
@@ -105,33 +107,26 @@ int main(int argc, char** argv)
     const int sides[] = {64, 256, 1024, 4096};
     for (Alpha alpha : {Alpha::Mixed, Alpha::Opaque})
         for (int side : sides)
-            for (Routine routine : {Routine::Mmx, Routine::Scalar, Routine::Memcpy})
-                benchmark::RegisterBenchmark(Key(routine, alpha, side).c_str(), Run, routine, alpha, side)
-                    ->Unit(benchmark::kMicrosecond)
-                    ->Repetitions(kRepetitions)
-                    ->ReportAggregatesOnly(true)
-                    ->ComputeStatistics("min", Fastest);
+            benchmark::RegisterBenchmark(("blend/" + Key(alpha, side)).c_str(), Run, alpha, side)
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(side >= 4096 ? 3.0 : 1.0);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
     std::printf("\n%-7s %5s %10s %10s %10s %14s %14s\n", "alpha", "side", "mmx ns/px", "scalar", "memcpy",
                 "scalar / mmx", "mmx / memcpy");
     for (Alpha alpha : {Alpha::Mixed, Alpha::Opaque}) {
         for (int side : sides) {
-            const auto find = [&](Routine routine) {
-                const auto it = reporter.nsPerPixel.find(Key(routine, alpha, side));
-                return it == reporter.nsPerPixel.end() ? 0.0 : it->second;
-            };
-            const double mmx = find(Routine::Mmx), scalar = find(Routine::Scalar), copy = find(Routine::Memcpy);
-            if (mmx <= 0.0)
+            const auto found = g_results.find(Key(alpha, side));
+            if (found == g_results.end())
                 continue;  // filtered out on the command line
-            std::printf("%-7s %5d %10.3f %10.3f %10.3f %13.2fx %13.2fx\n", Name(alpha), side, mmx, scalar, copy,
-                        scalar / mmx, copy > 0.0 ? mmx / copy : 0.0);
+            const Fastest& f = found->second;
+            std::printf("%-7s %5d %10.3f %10.3f %10.3f %13.2fx %13.2fx\n", Name(alpha), side, f.mmx, f.scalar, f.copy,
+                        f.scalar / f.mmx, f.mmx / f.copy);
         }
     }
     return 0;
