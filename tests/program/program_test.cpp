@@ -332,6 +332,23 @@ TEST_F(ProgramTest, ArgumentsChangeNothing)
     EXPECT_EQ(m_program->Stderr(), "");
 }
 
+// There is no help file: F1 reaches the help command, which opens nothing and leaves the program
+// as it was.
+TEST_F(ProgramTest, TheHelpKeyDoesNothingHarmful)
+{
+    const Image image;
+    WriteImage(2, image);
+    Start();
+    m_probe->Key(XK_F1);
+    m_probe->Key(XK_F1);
+    WaitUntilHandled(m_cancel);  // the Tab after the two F1s moves the focus on from OK
+    EXPECT_TRUE(m_program->Running());
+    EXPECT_EQ(m_probe->RootChildren().size(), 1u);
+    const Block before = ImageArea(image);
+    Click(m_test);
+    EXPECT_TRUE(m_probe->WaitFor([&] { return ImageArea(image).pixels == image.Over(before).pixels; }, kWaitMs));
+}
+
 TEST_F(ProgramTest, LosingTheServerEndsTheProgramWithinASecondAndSaysSo)
 {
     Start();
