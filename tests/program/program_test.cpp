@@ -136,8 +136,18 @@ protected:
         m_test = buttons[0];
         m_ok = buttons[1];
         m_cancel = buttons[2];
-        // The dialog has painted once its default button shows its focus.
-        ASSERT_TRUE(m_probe->WaitFor([&] { return HasFocusRectangle(m_ok); }, kWaitMs));
+        // The dialog has painted once every button shows its text and the default one its focus.
+        ASSERT_TRUE(m_probe->WaitFor(
+            [&] { return ShowsText(m_ok) && ShowsText(m_cancel) && ShowsText(m_test) && HasFocusRectangle(m_ok); },
+            kWaitMs));
+    }
+
+    // Dark text in the middle of the button, inside its frame and focus rectangle.
+    bool ShowsText(const Geometry& button) const
+    {
+        const Block inside = m_probe->ReadScreen(button.x + 6, button.y + 6, button.width - 12, button.height - 12);
+        return std::count_if(inside.pixels.begin(), inside.pixels.end(),
+                             [](std::uint32_t pixel) { return testing_x11::Channel(pixel, 1) < 60; }) > 5;
     }
 
     void Click(const Geometry& button) const
@@ -310,7 +320,8 @@ TEST_P(ProgramEnding, EndsTheProcessWithStatusZeroAndLeavesNoWindow)
     ASSERT_TRUE(m_program->WaitForExit(kWaitMs, status)) << "still running after " << GetParam().name;
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0) << m_program->Stderr();
-    EXPECT_TRUE(m_probe->RootChildren().empty());
+    // The server takes the windows away once it has seen the connection close.
+    EXPECT_TRUE(m_probe->WaitFor([&] { return m_probe->RootChildren().empty(); }, kWaitMs));
 }
 
 INSTANTIATE_TEST_SUITE_P(EachWay, ProgramEnding, testing::ValuesIn(kEndings),
