@@ -14,6 +14,11 @@ namespace testing_x11 {
 
 namespace {
 
+// A test's driver thread talks to the X server on its own connection while the main thread runs a
+// modal loop on the platform's. Xlib must be told before its first call in the process, so this
+// runs before main in every program that uses a probe.
+const bool g_threadsReady = XInitThreads() != 0;
+
 int IgnoreErrors(Display*, XErrorEvent*)
 {
     return 0;  // a probe that asks about a window that just went gets nothing, not an exit
