@@ -56,9 +56,14 @@ BOOL BitBlt(HDC destinationHandle, int x, int y, int width, int height, HDC sour
     const bool toMemory = destination->kind == DcKind::InMemory;
     const bool fromMemory = source->kind == DcKind::InMemory;
     if (toMemory && fromMemory) {
-        for (int row = 0; row < block.height; ++row)
+        // Within one bitmap a block moving down must copy its bottom row first, or it would read
+        // rows it has already overwritten.
+        const bool bottomFirst = destination->bitmap == source->bitmap && block.y > fromY;
+        for (int i = 0; i < block.height; ++i) {
+            const int row = bottomFirst ? block.height - 1 - i : i;
             std::memmove(BitmapRow(destination->bitmap, block.y + row) + block.x,
                          BitmapRow(source->bitmap, fromY + row) + fromX, static_cast<std::size_t>(block.width) * 4);
+        }
         return TRUE;
     }
     if (toMemory)
