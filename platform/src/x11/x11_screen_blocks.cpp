@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "x11/x11_connection.h"
 #include "x11/x11_error_trap.h"
+#include "x11/x11_shared_image.h"
 
 namespace x11 {
 
@@ -55,12 +57,66 @@ struct Channels {
     explicit Channels(const PixelFormat& f) : red(f.redMask), green(f.greenMask), blue(f.blueMask) {}
 };
 
+
+// The image's pixels as B, G, R, 0 rows.
+void CopyFromImage(const XImage* image, int width, int height, PixelRows rows)
+{
+    const Connection& c = Open();
+    if (c.format.isBgrx32 && image->bits_per_pixel == 32 && image->byte_order == LSBFirst) {
+        for (int row = 0; row < height; ++row) {
+            const auto* from = reinterpret_cast<const std::uint32_t*>(image->data + row * image->bytes_per_line);
+            std::uint32_t* to = rows.top + row * rows.stride;
+            for (int column = 0; column < width; ++column)
+                to[column] = from[column] & 0x00FFFFFFu;  // the pad byte is not promised to be 0
+        }
+        return;
+    }
+    const Channels channels(c.format);
+    for (int row = 0; row < height; ++row) {
+        std::uint32_t* to = rows.top + row * rows.stride;
+        for (int column = 0; column < width; ++column) {
+            const unsigned long pixel = XGetPixel(const_cast<XImage*>(image), column, row);
+            to[column] = channels.blue.ToByte(pixel) | (channels.green.ToByte(pixel) << 8) |
+                         (channels.red.ToByte(pixel) << 16);
+        }
+    }
+}
+
+// B, G, R, X rows into the image, as the visual wants them.
+void CopyToImage(XImage* image, int width, int height, PixelRows rows)
+{
+    const Connection& c = Open();
+    if (c.format.isBgrx32 && image->bits_per_pixel == 32 && image->byte_order == LSBFirst) {
+        for (int row = 0; row < height; ++row)
+            std::memcpy(image->data + row * image->bytes_per_line, rows.top + row * rows.stride,
+                        static_cast<std::size_t>(width) * 4);
+        return;
+    }
+    const Channels channels(c.format);
+    for (int row = 0; row < height; ++row) {
+        const std::uint32_t* from = rows.top + row * rows.stride;
+        for (int column = 0; column < width; ++column) {
+            const std::uint32_t pixel = from[column];
+            XPutPixel(image, column, row,
+                      channels.blue.FromByte(pixel & 0xFF) | channels.green.FromByte((pixel >> 8) & 0xFF) |
+                          channels.red.FromByte((pixel >> 16) & 0xFF));
+        }
+    }
+}
+
 }  // namespace
 
 bool ReadBlock(Drawable drawable, int x, int y, int width, int height, PixelRows rows)
 {
     if (width <= 0 || height <= 0)
         return true;
+    // Shared memory when the server can use it: the pixels do not travel down the connection.
+    if (std::unique_ptr<SharedImage> shared = SharedImage::Create(width, height)) {
+        if (!shared->Get(drawable, x, y))
+            return false;
+        CopyFromImage(shared->Image(), width, height, rows);
+        return true;
+    }
     Connection& c = Open();
     XImage* image = nullptr;
     {
@@ -74,25 +130,7 @@ bool ReadBlock(Drawable drawable, int x, int y, int width, int height, PixelRows
     }
     if (image == nullptr)
         return false;
-
-    if (c.format.isBgrx32 && image->bits_per_pixel == 32 && image->byte_order == LSBFirst) {
-        for (int row = 0; row < height; ++row) {
-            const auto* from = reinterpret_cast<const std::uint32_t*>(image->data + row * image->bytes_per_line);
-            std::uint32_t* to = rows.top + row * rows.stride;
-            for (int column = 0; column < width; ++column)
-                to[column] = from[column] & 0x00FFFFFFu;  // the pad byte is not promised to be 0
-        }
-    } else {
-        const Channels channels(c.format);
-        for (int row = 0; row < height; ++row) {
-            std::uint32_t* to = rows.top + row * rows.stride;
-            for (int column = 0; column < width; ++column) {
-                const unsigned long pixel = XGetPixel(image, column, row);
-                to[column] = channels.blue.ToByte(pixel) | (channels.green.ToByte(pixel) << 8) |
-                             (channels.red.ToByte(pixel) << 16);
-            }
-        }
-    }
+    CopyFromImage(image, width, height, rows);
     XDestroyImage(image);
     return true;
 }
@@ -101,9 +139,12 @@ bool WriteBlock(Drawable drawable, GC gc, int x, int y, int width, int height, P
 {
     if (width <= 0 || height <= 0)
         return true;
+    if (std::unique_ptr<SharedImage> shared = SharedImage::Create(width, height)) {
+        CopyToImage(shared->Image(), width, height, rows);
+        return shared->Put(drawable, gc, x, y);
+    }
     Connection& c = Open();
-    const int bitsPerPixel = c.format.bitsPerPixel;
-    const int bytesPerLine = ((width * bitsPerPixel + 31) / 32) * 4;
+    const int bytesPerLine = ((width * c.format.bitsPerPixel + 31) / 32) * 4;
     char* data = static_cast<char*>(std::malloc(static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(height)));
     if (data == nullptr)
         return false;
@@ -113,23 +154,7 @@ bool WriteBlock(Drawable drawable, GC gc, int x, int y, int width, int height, P
         std::free(data);
         return false;
     }
-
-    if (c.format.isBgrx32 && image->bits_per_pixel == 32 && image->byte_order == LSBFirst) {
-        for (int row = 0; row < height; ++row)
-            std::memcpy(data + row * bytesPerLine, rows.top + row * rows.stride, static_cast<std::size_t>(width) * 4);
-    } else {
-        const Channels channels(c.format);
-        for (int row = 0; row < height; ++row) {
-            const std::uint32_t* from = rows.top + row * rows.stride;
-            for (int column = 0; column < width; ++column) {
-                const std::uint32_t pixel = from[column];
-                XPutPixel(image, column, row,
-                          channels.blue.FromByte(pixel & 0xFF) | channels.green.FromByte((pixel >> 8) & 0xFF) |
-                              channels.red.FromByte((pixel >> 16) & 0xFF));
-            }
-        }
-    }
-
+    CopyToImage(image, width, height, rows);
     bool ok = false;
     {
         ErrorTrap trap(c.display);
