@@ -19,8 +19,6 @@ void CommandDisplay::SetUp()
     std::string why;
     m_server = testing_x11::XvfbServer::Start(m_options, why);
     ASSERT_NE(m_server, nullptr) << why;
-    m_reaper = std::make_unique<ServerReaper>(m_server->ServerPid());
-    ASSERT_TRUE(m_reaper->Watching());
     // The platform connects first: its error handler, which records errors and never exits, is then
     // the one the whole process runs, the probe's connection included.
     ASSERT_EQ(GetSystemMetrics(SM_CXSCREEN), m_options.width);
@@ -49,7 +47,6 @@ void CommandDisplay::TearDown()
         std::filesystem::remove_all(m_folder, ignored);
     }
     m_probe.reset();
-    m_reaper.reset();
     // The platform's connection stays open to a server that is gone; nothing talks to it any more.
     m_server.reset();
 }

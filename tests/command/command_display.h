@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 
-#include "server_reaper.h"
 #include "x11_probe.h"
 #include "xvfb_server.h"
 
@@ -19,9 +18,9 @@ class CommandDisplay : public testing::Environment {
 public:
     explicit CommandDisplay(const testing_x11::ServerOptions& options) : m_options(options) {}
 
-    // Starts the server (DISPLAY then names it) with a reaper that ends it should this process
-    // die first, opens the platform's connection so that its X error handler is the process's,
-    // opens the probe, and moves into a new empty folder.
+    // Starts the server (DISPLAY then names it; it ends with this process should the process die
+    // first), opens the platform's connection so that its X error handler is the process's, opens
+    // the probe, and moves into a new empty folder.
     void SetUp() override;
     // Leaves and removes the folder and stops the server.
     void TearDown() override;
@@ -32,7 +31,6 @@ public:
 private:
     testing_x11::ServerOptions m_options;
     std::unique_ptr<testing_x11::XvfbServer> m_server;
-    std::unique_ptr<ServerReaper> m_reaper;
     std::unique_ptr<testing_x11::Probe> m_probe;
     std::string m_folder;
     std::string m_previousFolder;

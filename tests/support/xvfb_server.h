@@ -1,7 +1,7 @@
 #pragma once
 
 // A private X server for one test process: Xvfb on a free display, optionally with a window
-// manager, stopped by its process id when the object goes.
+// manager, stopped by its process id when the object goes, or by the system when the process dies.
 
 #include <sys/types.h>
 
