@@ -7,7 +7,6 @@
 #include "resources/resource_bytes.h"
 #include "win/resources.h"
 #include "win/window.h"
-#include "winapi/event_translation.h"
 #include "winapi/focus.h"
 #include "winapi/font_record.h"
 #include "winapi/message_queue.h"
@@ -19,6 +18,8 @@ namespace {
 
 constexpr DWORD kMinimizeBox = 0x00020000;  // WS_MINIMIZEBOX
 constexpr WORD kButtonClassOrdinal = 0x0080;
+
+bool g_shiftDown = false;  // the Shift key, as the key messages handled so far say
 
 // Dialog units to pixels, rounded to the nearest pixel as the window API's MulDiv does.
 int Scale(int units, int baseUnit, int divisor)
@@ -144,6 +145,13 @@ INT_PTR RunModalDialog(const DialogTemplate& dialogTemplate, HWND ownerHandle, D
 {
     HWND__* owner = TopLevelOf(LiveWindow(ownerHandle));
     const bool ownerWasEnabled = owner != nullptr && owner->enabled;
+    // The owner's focused control, for the owner to give the focus back to once the run is over:
+    // the new dialog takes the focus before the owner hears that it is no longer active.
+    if (DialogState* ownerState = DialogStateOf(owner)) {
+        HWND__* focus = LiveWindow(GetFocus());
+        if (focus != nullptr && focus != owner && IsInside(focus, owner))
+            ownerState->savedFocus = focus;
+    }
     // The owner takes no input while the dialog runs; it goes on painting.
     if (owner != nullptr)
         EnableWindow(owner, FALSE);
@@ -246,6 +254,10 @@ BOOL IsDialogMessageA(HWND dialogHandle, MSG* message)
     HWND__* dialog = LiveWindow(dialogHandle);
     if (dialog == nullptr || message == nullptr)
         return FALSE;
+    // Shift as the key messages so far say, not as the X events read ahead of them do: the
+    // release of Shift after Shift+Tab is often read before the Tab is handled.
+    if ((message->message == WM_KEYDOWN || message->message == WM_KEYUP) && message->wParam == VK_SHIFT)
+        g_shiftDown = message->message == WM_KEYDOWN;
     HWND__* target = LiveWindow(message->hwnd);
     if (target == nullptr || !IsInside(target, dialog))
         return FALSE;
@@ -261,7 +273,7 @@ BOOL IsDialogMessageA(HWND dialogHandle, MSG* message)
     case VK_TAB: {
         HWND__* focus = LiveWindow(GetFocus());
         HWND next = GetNextDlgTabItem(dialog, focus != nullptr && IsInside(focus, dialog) ? focus : nullptr,
-                                      ShiftIsDown() ? TRUE : FALSE);
+                                      g_shiftDown ? TRUE : FALSE);
         if (next != nullptr)
             SetFocus(next);
         return TRUE;

@@ -15,8 +15,6 @@
 
 namespace {
 
-bool g_shiftDown = false;
-
 void AddToUpdate(HWND__* window, int x, int y, int width, int height)
 {
     RECT& u = window->update;
@@ -73,11 +71,10 @@ void TranslatePointer(HWND__* window, XEvent& event)
         y = event.xbutton.y;
         state = event.xbutton.state;
     }
-    g_shiftDown = (state & ShiftMask) != 0;
     HWND__* target = PointerTarget(window, event.xany.window, x, y);
     if (target == nullptr)
         return;
-    WPARAM keys = g_shiftDown ? MK_SHIFT : 0;
+    WPARAM keys = (state & ShiftMask) != 0 ? MK_SHIFT : 0;
     if (message == WM_MOUSEMOVE ? (state & Button1Mask) != 0 : message == WM_LBUTTONDOWN)
         keys |= MK_LBUTTON;
     QueueInput(MSG{target, message, keys, PointParam(x, y)}, false);
@@ -114,9 +111,6 @@ void TranslateKey(HWND__* window, XEvent& event)
     KeySym keysym = NoSymbol;
     char text[8];
     XLookupString(&event.xkey, text, sizeof text, &keysym, nullptr);
-    g_shiftDown = (event.xkey.state & ShiftMask) != 0 || keysym == XK_ISO_Left_Tab;
-    if (keysym == XK_Shift_L || keysym == XK_Shift_R)
-        g_shiftDown = event.type == KeyPress;
     const WPARAM key = VirtualKey(keysym);
     if (key == 0)
         return;
@@ -139,11 +133,6 @@ void TranslateWmState(HWND__* window)
 }
 
 }  // namespace
-
-bool ShiftIsDown()
-{
-    return g_shiftDown;
-}
 
 void TranslateXEvent(XEvent& event)
 {

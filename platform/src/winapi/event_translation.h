@@ -6,6 +6,3 @@
 // window to paint, changes of size, state and focus. Events for windows that are not ours any
 // more are dropped.
 void TranslateXEvent(XEvent& event);
-
-// The shift key's state as of the last key or pointer event.
-bool ShiftIsDown();

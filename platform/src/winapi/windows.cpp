@@ -58,6 +58,20 @@ void UnmapX(HWND__* window)
         XWithdrawWindow(c.display, window->xwindow, c.screen);
 }
 
+// Takes the X windows of a window's shown children off the screen, or puts them back, leaving
+// them shown as far as the program is concerned.
+void ShowChildrenX(HWND__* window, bool show)
+{
+    x11::Connection& c = x11::Open();
+    for (HWND__* child : window->children)
+        if (child->mapped) {
+            if (show)
+                XMapWindow(c.display, child->xwindow);
+            else
+                XUnmapWindow(c.display, child->xwindow);
+        }
+}
+
 void DestroyRecord(HWND__* window)
 {
     window->destroying = true;
@@ -220,9 +234,10 @@ BOOL ShowWindow(HWND handle, int command)
             XIconifyWindow(c.display, window->xwindow, c.screen);
         } else if (!window->iconic) {
             // With no window manager nobody can take the window away: minimising is our own
-            // state, and the window shows what a minimised window paints.
+            // state, and the window shows what a minimised window paints, its controls hidden.
             MapX(window);
             window->iconic = true;
+            ShowChildrenX(window, false);
             SendMessageA(window, WM_SIZE, SIZE_MINIMIZED, MAKELPARAM(0, 0));
             InvalidateRect(window, nullptr, TRUE);
         }
@@ -231,6 +246,7 @@ BOOL ShowWindow(HWND handle, int command)
         window->style |= WS_VISIBLE;
         if (window->iconic && !x11::WindowManagerRunning()) {
             window->iconic = false;
+            ShowChildrenX(window, true);
             SendMessageA(window, WM_SIZE, SIZE_RESTORED,
                          MAKELPARAM(static_cast<WORD>(window->width), static_cast<WORD>(window->height)));
             InvalidateRect(window, nullptr, TRUE);
