@@ -18,7 +18,7 @@ namespace {
 struct WhileOpen {
     Window box = 0;
     int clicks = -1, keys = -1, closes = -1;
-    bool focusedOwner = false;
+    bool focusedOwner = false;  // the focus, put on the owner, went on to the box
     bool coveredShowsProbeWindow = false;
     bool repainted = false;
     bool gone = false;
@@ -45,10 +45,11 @@ TEST_F(OwnerOfTheBox, TakesNoInputButRepaintsWhileTheBoxIsOpen)
             Display* display = p.Connection();
 
             p.Click(spotX, spotY);
+            // Keys sent while the owner has the focus are dropped, and the owner hands the focus
+            // on to its box.
             XSetInputFocus(display, ownerWindow, RevertToParent, CurrentTime);
-            seen.focusedOwner = WaitForFocus(p, ownerWindow);
             p.Key(XK_a);
-            p.Key(XK_Return);
+            seen.focusedOwner = WaitForFocus(p, seen.box);
             p.SendDeleteWindow(ownerWindow);
 
             // A window of the probe's over the spot, then gone: the owner must paint the spot
@@ -78,7 +79,7 @@ TEST_F(OwnerOfTheBox, TakesNoInputButRepaintsWhileTheBoxIsOpen)
         RunOverlayTestCommand(owner->Wnd(), header);
     }
     ASSERT_NE(seen.box, 0u) << "no box came";
-    EXPECT_TRUE(seen.focusedOwner);
+    EXPECT_TRUE(seen.focusedOwner) << "the focus stayed on the disabled owner";
     EXPECT_TRUE(seen.coveredShowsProbeWindow);
     EXPECT_TRUE(seen.repainted) << "the owner did not repaint while the box was open";
     EXPECT_EQ(seen.clicks, clicksBefore) << "a click reached the owner";

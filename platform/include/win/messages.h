@@ -112,6 +112,9 @@ inline constexpr UINT PM_REMOVE = 1;
 // Takes the next message if there is one; FALSE at once if none is waiting.
 BOOL PeekMessageA(MSG* message, HWND window, UINT first, UINT last, UINT remove);
 BOOL TranslateMessage(const MSG* message);
+// A key's state as of the last message taken from the queue, not as of the X events read ahead of
+// it: negative while it is down. The platform keeps it for Shift.
+SHORT GetKeyState(int virtualKey);
 LRESULT DispatchMessageA(const MSG* message);
 
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -19,7 +19,6 @@ namespace {
 constexpr DWORD kMinimizeBox = 0x00020000;  // WS_MINIMIZEBOX
 constexpr WORD kButtonClassOrdinal = 0x0080;
 
-bool g_shiftDown = false;  // the Shift key, as the key messages handled so far say
 
 // Dialog units to pixels, rounded to the nearest pixel as the window API's MulDiv does.
 int Scale(int units, int baseUnit, int divisor)
@@ -254,10 +253,6 @@ BOOL IsDialogMessageA(HWND dialogHandle, MSG* message)
     HWND__* dialog = LiveWindow(dialogHandle);
     if (dialog == nullptr || message == nullptr)
         return FALSE;
-    // Shift as the key messages so far say, not as the X events read ahead of them do: the
-    // release of Shift after Shift+Tab is often read before the Tab is handled.
-    if ((message->message == WM_KEYDOWN || message->message == WM_KEYUP) && message->wParam == VK_SHIFT)
-        g_shiftDown = message->message == WM_KEYDOWN;
     HWND__* target = LiveWindow(message->hwnd);
     if (target == nullptr || !IsInside(target, dialog))
         return FALSE;
@@ -273,7 +268,7 @@ BOOL IsDialogMessageA(HWND dialogHandle, MSG* message)
     case VK_TAB: {
         HWND__* focus = LiveWindow(GetFocus());
         HWND next = GetNextDlgTabItem(dialog, focus != nullptr && IsInside(focus, dialog) ? focus : nullptr,
-                                      g_shiftDown ? TRUE : FALSE);
+                                      GetKeyState(static_cast<int>(VK_SHIFT)) < 0 ? TRUE : FALSE);
         if (next != nullptr)
             SetFocus(next);
         return TRUE;

@@ -132,6 +132,16 @@ void TranslateWmState(HWND__* window)
         InvalidateRect(window, nullptr, TRUE);
 }
 
+// The newest enabled top-level window that the window owns: the modal box that disabled it.
+HWND__* EnabledOwnedWindow(HWND__* owner)
+{
+    const std::vector<HWND__*>& windows = TopLevelWindows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if ((*it)->owner == owner && (*it)->enabled && (*it)->mapped)
+            return *it;
+    return nullptr;
+}
+
 }  // namespace
 
 void TranslateXEvent(XEvent& event)
@@ -182,9 +192,17 @@ void TranslateXEvent(XEvent& event)
     case FocusIn:
     case FocusOut:
         // Only real changes of the top-level focus: not the pointer's, not moves inside the window.
-        if (!window->IsChild() && event.xfocus.detail != NotifyPointer && event.xfocus.detail != NotifyInferior &&
-            event.xfocus.mode != NotifyGrab && event.xfocus.mode != NotifyUngrab)
-            SendMessageA(window, WM_ACTIVATE, event.type == FocusIn ? WA_ACTIVE : WA_INACTIVE, 0);
+        if (window->IsChild() || event.xfocus.detail == NotifyPointer || event.xfocus.detail == NotifyInferior ||
+            event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab)
+            break;
+        // A window that a modal box has disabled cannot take keys: the focus goes on to the box,
+        // as it would were the box the window the user had picked.
+        if (event.type == FocusIn && !window->enabled) {
+            if (HWND__* box = EnabledOwnedWindow(window))
+                GiveInputFocus(box);
+            break;
+        }
+        SendMessageA(window, WM_ACTIVATE, event.type == FocusIn ? WA_ACTIVE : WA_INACTIVE, 0);
         break;
     default:
         break;

@@ -17,6 +17,7 @@ struct Queued {
 };
 
 std::deque<Queued> g_queue;
+bool g_shiftDown = false;  // as the key messages taken so far say
 
 bool HasUpdate(const HWND__* window)
 {
@@ -61,6 +62,10 @@ bool TakeQueued(MSG& message)
             message = next.message;
             return true;
         }
+        // The keyboard's state moves on with every key taken, whoever gets the key.
+        const MSG& key = next.message;
+        if ((key.message == WM_KEYDOWN || key.message == WM_KEYUP) && key.wParam == VK_SHIFT)
+            g_shiftDown = key.message == WM_KEYDOWN;
         HWND__* target = LiveWindow(next.message.hwnd);
         if (next.toFocus && target != nullptr) {
             HWND__* focus = LiveWindow(GetFocus());
@@ -158,6 +163,13 @@ BOOL PeekMessageA(MSG* message, HWND, UINT, UINT, UINT remove)
 BOOL TranslateMessage(const MSG*)
 {
     return FALSE;  // the platform has no character messages to make
+}
+
+SHORT GetKeyState(int virtualKey)
+{
+    // The release of Shift after Shift+Tab often arrives before the Tab has been handled: the
+    // state goes with the messages, so the Tab still sees Shift down.
+    return virtualKey == static_cast<int>(VK_SHIFT) && g_shiftDown ? static_cast<SHORT>(-128) : SHORT{0};
 }
 
 LRESULT DispatchMessageA(const MSG* message)
