@@ -28,18 +28,6 @@ namespace {
 
 constexpr auto kWatchdogLimit = std::chrono::seconds(100);
 
-XErrorHandler g_platformHandler = nullptr;
-
-// Xlib has one error handler for every connection of the process. The platform's records errors
-// for its own requests; the probes' connections, which may ask about windows that just went, must
-// not touch its records from their threads.
-int ForwardPlatformErrors(Display* display, XErrorEvent* event)
-{
-    if (g_platformHandler != nullptr && x11::IsOpen() && display == x11::Open().display)
-        return g_platformHandler(display, event);
-    return 0;
-}
-
 class ServerEnvironment : public testing::Environment {
 public:
     void SetUp() override
@@ -52,9 +40,9 @@ public:
             std::fprintf(stderr, "cannot start the test's X server: %s\n", why.c_str());
             std::exit(1);
         }
-        // Opens the platform's connection, which installs its error handler; ours goes in front.
+        // Opens the platform's connection, which installs its error handler: it records only the
+        // platform's own errors, so the probes' connections may ask about windows that just went.
         GetSystemMetrics(SM_CXSCREEN);
-        g_platformHandler = XSetErrorHandler(ForwardPlatformErrors);
         m_watchdog = std::thread([this] { Watch(); });
     }
 

@@ -141,7 +141,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         return nullptr;
 
     x11::Connection& c = x11::Open();
-    if (x == CW_USEDEFAULT)
+    const bool placed = x != CW_USEDEFAULT;
+    if (!placed)
         x = y = 0;
     if (width == CW_USEDEFAULT)
         width = height = 0;
@@ -188,6 +189,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     } else {
         g_topLevels.push_back(window);
         x11::SetBasicProperties(window->xwindow, window->owner != nullptr ? window->owner->xwindow : 0);
+        if (placed)
+            x11::SetRequestedPosition(window->xwindow, x, y);
         x11::SetWindowTitle(window->xwindow, window->text);
     }
 

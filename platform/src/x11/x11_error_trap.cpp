@@ -1,5 +1,7 @@
 #include "x11/x11_error_trap.h"
 
+#include "x11/x11_connection.h"
+
 namespace x11 {
 
 namespace {
@@ -7,8 +9,12 @@ ErrorTrap* g_innermost = nullptr;
 unsigned long g_strayErrors = 0;
 }  // namespace
 
-int RecordError(Display*, XErrorEvent* event)
+int RecordError(Display* display, XErrorEvent* event)
 {
+    // Xlib has one handler for every connection in the process: another connection's errors (a
+    // test's, say, on a thread of its own) are not ours to record.
+    if (!IsOpen() || display != Open().display)
+        return 0;
     if (g_innermost != nullptr) {
         if (g_innermost->m_errorCode == 0)
             g_innermost->m_errorCode = event->error_code;

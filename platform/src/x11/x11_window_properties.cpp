@@ -40,6 +40,16 @@ void SetBasicProperties(Window window, Window transientFor)
         XSetTransientForHint(c.display, window, transientFor);
 }
 
+void SetRequestedPosition(Window window, int x, int y)
+{
+    Connection& c = Open();
+    XSizeHints hints{};
+    hints.flags = PPosition | USPosition;
+    hints.x = x;
+    hints.y = y;
+    XSetWMNormalHints(c.display, window, &hints);
+}
+
 void SetFixedSize(Window window, int x, int y, int width, int height)
 {
     Connection& c = Open();

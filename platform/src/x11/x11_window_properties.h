@@ -17,6 +17,9 @@ void SetWindowTitle(Window window, const std::string& title);
 // window has an owner.
 void SetBasicProperties(Window window, Window transientFor);
 
+// A window placed where the program asked, not where the window manager would choose.
+void SetRequestedPosition(Window window, int x, int y);
+
 // A window the user cannot resize: minimum and maximum size both the given size, at that position.
 void SetFixedSize(Window window, int x, int y, int width, int height);
 
