@@ -15,20 +15,6 @@
 
 namespace {
 
-void AddToUpdate(HWND__* window, int x, int y, int width, int height)
-{
-    RECT& u = window->update;
-    const RECT r{x, y, x + width, y + height};
-    if (u.right <= u.left || u.bottom <= u.top) {
-        u = r;
-    } else {
-        u.left = std::min(u.left, r.left);
-        u.top = std::min(u.top, r.top);
-        u.right = std::max(u.right, r.right);
-        u.bottom = std::max(u.bottom, r.bottom);
-    }
-}
-
 LPARAM PointParam(int x, int y)
 {
     return MAKELPARAM(static_cast<WORD>(static_cast<std::int16_t>(x)), static_cast<WORD>(static_cast<std::int16_t>(y)));
@@ -151,9 +137,13 @@ void TranslateXEvent(XEvent& event)
         return;
     x11::Connection& c = x11::Open();
     switch (event.type) {
-    case Expose:
-        AddToUpdate(window, event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
+    case Expose: {
+        // The server has cleared the exposed part to the window's background already.
+        const RECT exposed{event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
+                           event.xexpose.y + event.xexpose.height};
+        InvalidateRect(window, &exposed, FALSE);
         break;
+    }
     case ButtonPress:
     case ButtonRelease:
     case MotionNotify:
