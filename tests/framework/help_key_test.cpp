@@ -14,6 +14,23 @@
 
 namespace {
 
+// One server for the binary: the platform opens its display once per process and keeps it.
+class OneServer : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        std::string why;
+        m_server = testing_x11::XvfbServer::Start({}, why);
+        ASSERT_NE(m_server, nullptr) << why;
+        GetSystemMetrics(SM_CXSCREEN);  // the platform's connection first, with its error handler
+    }
+    void TearDown() override { m_server.reset(); }
+
+private:
+    std::unique_ptr<testing_x11::XvfbServer> m_server;
+};
+testing::Environment* const g_server = testing::AddGlobalTestEnvironment(new OneServer);
+
 class HelpCountingApp : public CWinApp {
 public:
     HelpCountingApp() : CWinApp(nullptr) {}
@@ -28,11 +45,6 @@ END_MESSAGE_MAP()
 
 TEST(HelpKey, F1InTheDialogRunsTheApplicationsHelpCommand)
 {
-    std::string why;
-    auto server = testing_x11::XvfbServer::Start({}, why);
-    ASSERT_NE(server, nullptr) << why;
-    GetSystemMetrics(SM_CXSCREEN);  // the platform's connection first, with its error handler
-
     HelpCountingApp app;
     CBlendDlg dialog;
     bool shown = false;
@@ -51,6 +63,18 @@ TEST(HelpKey, F1InTheDialogRunsTheApplicationsHelpCommand)
     ASSERT_TRUE(shown);
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(app.helpRequests, 2);
+}
+
+// A dialog whose template the program does not have is not made; DoModal says -1 and the reason
+// goes where a person will see it.
+TEST(MissingTemplate, DoModalReturnsMinusOneAndSaysWhy)
+{
+    CDialog dialog(999);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(dialog.DoModal(), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "quarrin: cannot make a dialog: the program has no dialog template of that id\n");
+    EXPECT_EQ(dialog.m_hWnd, nullptr);
 }
 
 }  // namespace

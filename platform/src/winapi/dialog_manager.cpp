@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "resources/resource_bytes.h"
@@ -19,6 +20,13 @@ namespace {
 constexpr DWORD kMinimizeBox = 0x00020000;  // WS_MINIMIZEBOX
 constexpr WORD kButtonClassOrdinal = 0x0080;
 
+
+// A dialog that cannot be made is -1 to the caller, which the program does not look at: say why
+// where a person will see it, rather than show nothing without a word.
+void Complain(const char* why)
+{
+    std::fprintf(stderr, "%s: cannot make a dialog: %s\n", x11::kProgramName, why);
+}
 
 // Dialog units to pixels, rounded to the nearest pixel as the window API's MulDiv does.
 int Scale(int units, int baseUnit, int divisor)
@@ -83,8 +91,10 @@ HWND CreateDialogWindow(const DialogTemplate& t, HWND owner, DLGPROC procedure, 
     }
     if (font == nullptr)
         font = DefaultGuiFont();
-    if (font == nullptr)
+    if (font == nullptr) {
+        Complain("no font can be opened (is fonts-dejavu-core installed?)");
         return nullptr;
+    }
 
     const int baseX = font->baseUnitX, baseY = font->baseUnitY;
     const int width = Scale(t.cx, baseX, 4), height = Scale(t.cy, baseY, 8);
@@ -94,6 +104,7 @@ HWND CreateDialogWindow(const DialogTemplate& t, HWND owner, DLGPROC procedure, 
     if (dialog == nullptr) {
         if (ownsFont)
             FreeFont(font);
+        Complain("the window cannot be made");
         return nullptr;
     }
     auto* state = new DialogState;
@@ -114,6 +125,7 @@ HWND CreateDialogWindow(const DialogTemplate& t, HWND owner, DLGPROC procedure, 
                                        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id)), nullptr, nullptr);
         if (control == nullptr) {
             DestroyWindow(dialog);
+            Complain(("a control of class \"" + className + "\" cannot be made").c_str());
             return nullptr;
         }
         SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -197,11 +209,15 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
         return -1;
     const auto bytes = FindResourceBytes(instance, 5 /* RT_DIALOG */,
                                          static_cast<WORD>(reinterpret_cast<UINT_PTR>(templateName)));
-    if (!bytes)
+    if (!bytes) {
+        Complain("the program has no dialog template of that id");
         return -1;
+    }
     const std::optional<DialogTemplate> parsed = ParseDialogTemplate(*bytes);
-    if (!parsed)
+    if (!parsed) {
+        Complain("the dialog template cannot be read");
         return -1;
+    }
     return RunModalDialog(*parsed, owner, procedure, param);
 }
 
