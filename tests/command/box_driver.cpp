@@ -24,6 +24,7 @@ void Pause()
 const char* NameOf(Dismissal how)
 {
     switch (how) {
+    case Dismissal::ClickOk: return "ClickOk";
     case Dismissal::Return: return "Return";
     case Dismissal::Space: return "Space";
     case Dismissal::Escape: return "Escape";
@@ -112,6 +113,15 @@ bool WaitUntilGone(const testing_x11::Probe& probe, Window window, int timeoutMs
 void Dismiss(const testing_x11::Probe& probe, Window box, Dismissal how)
 {
     switch (how) {
+    case Dismissal::ClickOk: {
+        // The box's one control is its OK button.
+        const std::vector<Window> controls = probe.Children(box);
+        if (controls.size() == 1) {
+            const testing_x11::Geometry ok = probe.GeometryOf(controls.front());
+            probe.Click(ok.x + ok.width / 2, ok.y + ok.height / 2);
+        }
+        break;
+    }
     case Dismissal::Return:
     case Dismissal::Space:
     case Dismissal::Escape:

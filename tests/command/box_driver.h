@@ -22,7 +22,7 @@ namespace command_test {
 // The caption a message box without one of its own gets.
 inline constexpr char kBoxCaption[] = "Error";
 
-enum class Dismissal { Return, Space, Escape, CloseBox };
+enum class Dismissal { ClickOk, Return, Space, Escape, CloseBox };
 const char* NameOf(Dismissal how);
 void PrintTo(Dismissal how, std::ostream* out);
 

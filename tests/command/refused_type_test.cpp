@@ -78,7 +78,8 @@ TEST_P(RefusedPicture, ShowsOneErrorBoxPerRunUntilTheUserDismissesIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Dismissals, RefusedPicture,
-                         testing::Values(Dismissal::Return, Dismissal::Space, Dismissal::Escape, Dismissal::CloseBox),
+                         testing::Values(Dismissal::ClickOk, Dismissal::Return, Dismissal::Space, Dismissal::Escape,
+                                         Dismissal::CloseBox),
                          [](const testing::TestParamInfo<Dismissal>& p) { return std::string(NameOf(p.param)); });
 
 }  // namespace

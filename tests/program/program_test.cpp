@@ -377,6 +377,24 @@ TEST_F(ProgramTest, LosingTheServerEndsTheProgramWithinASecondAndSaysSo)
     EXPECT_NE(message.find("X server"), std::string::npos) << message;
 }
 
+// An 8-bit server shows colour-mapped pixels, which the screen blocks cannot be converted from.
+TEST_F(ProgramTest, OnADisplayWithoutTrueColourItSaysSoAndFails)
+{
+    testing_x11::ServerOptions options;
+    options.depth = 8;
+    std::string why;
+    auto eightBit = testing_x11::XvfbServer::Start(options, why);
+    ASSERT_NE(eightBit, nullptr) << why;
+    ProgramProcess program(m_folder, {}, eightBit->DisplayName());
+    int status = -1;
+    ASSERT_TRUE(program.WaitForExit(kWaitMs, status));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    const std::string message = program.Stderr();
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    EXPECT_NE(message.find("TrueColor"), std::string::npos) << message;
+}
+
 TEST_F(ProgramTest, WithNoDisplayItSaysSoAndFails)
 {
     for (const char* display : {"", ":97531"}) {
