@@ -2,35 +2,13 @@
 
 #include <cstdio>
 
+#include "tga_file.h"
+
 namespace command_test {
 
 namespace {
 
 constexpr char kFileName[] = "test.tga";
-
-std::vector<std::uint8_t> Header(std::uint8_t imageType, std::uint16_t width, std::uint16_t height)
-{
-    // Offsets from the format's description: type at 2, width at 12, height at 14 (little-endian),
-    // bits per pixel at 16, descriptor at 17.
-    std::vector<std::uint8_t> header(18, 0);
-    header[2] = imageType;
-    header[12] = static_cast<std::uint8_t>(width & 0xFF);
-    header[13] = static_cast<std::uint8_t>(width >> 8);
-    header[14] = static_cast<std::uint8_t>(height & 0xFF);
-    header[15] = static_cast<std::uint8_t>(height >> 8);
-    header[16] = 32;
-    header[17] = 8;
-    return header;
-}
-
-bool WriteFile(const std::vector<std::uint8_t>& bytes)
-{
-    std::FILE* file = std::fopen(kFileName, "wb");
-    if (file == nullptr)
-        return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
-}
 
 }  // namespace
 
@@ -60,17 +38,13 @@ TgaPicture VariedPicture(int width, int height)
 
 bool WriteTestTga(const TgaPicture& picture, std::uint8_t imageType)
 {
-    std::vector<std::uint8_t> bytes =
-        Header(imageType, static_cast<std::uint16_t>(picture.width), static_cast<std::uint16_t>(picture.height));
-    for (const std::uint32_t pixel : picture.pixels)
-        for (int shift = 0; shift < 32; shift += 8)
-            bytes.push_back(static_cast<std::uint8_t>((pixel >> shift) & 0xFF));
-    return WriteFile(bytes);
+    return testing_tga::WriteFile(kFileName,
+                                  testing_tga::Tga32Bytes(imageType, picture.width, picture.height, picture.pixels));
 }
 
 bool WriteTestTgaHeader(std::uint8_t imageType, std::uint16_t width, std::uint16_t height)
 {
-    return WriteFile(Header(imageType, width, height));
+    return testing_tga::WriteFile(kFileName, testing_tga::Tga32Bytes(imageType, width, height));
 }
 
 void RemoveTestTga()

@@ -20,6 +20,7 @@
 
 #include "blend_rule.h"
 #include "program_process.h"
+#include "tga_file.h"
 #include "x11_probe.h"
 #include "xvfb_server.h"
 
@@ -30,22 +31,6 @@ using testing_x11::Geometry;
 
 constexpr int kImageX = 100, kImageY = 100;
 constexpr int kWaitMs = 5000;
-
-// A TGA file of the given type holding pixels (B, G, R, A words) in file order, first row first.
-std::vector<std::uint8_t> TgaBytes(int type, int width, int height, const std::vector<std::uint32_t>& pixels)
-{
-    std::vector<std::uint8_t> bytes(18, 0);
-    bytes[2] = static_cast<std::uint8_t>(type);
-    bytes[12] = static_cast<std::uint8_t>(width & 0xFF);
-    bytes[13] = static_cast<std::uint8_t>(width >> 8);
-    bytes[14] = static_cast<std::uint8_t>(height & 0xFF);
-    bytes[15] = static_cast<std::uint8_t>(height >> 8);
-    bytes[16] = 32;
-    for (std::uint32_t pixel : pixels)
-        for (int shift = 0; shift < 32; shift += 8)
-            bytes.push_back(static_cast<std::uint8_t>(pixel >> shift));
-    return bytes;
-}
 
 // A picture whose rows and columns all differ and whose alpha runs through 0, 255 and between.
 struct Image {
@@ -108,11 +93,10 @@ protected:
         std::filesystem::remove_all(m_folder, ignored);
     }
 
-    void WriteImage(int type, const Image& image)
+    void WriteImage(std::uint8_t type, const Image& image)
     {
-        const std::vector<std::uint8_t> bytes = TgaBytes(type, image.width, image.height, image.pixels);
-        std::ofstream(m_folder + "/test.tga", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        ASSERT_TRUE(testing_tga::WriteFile(m_folder + "/test.tga",
+                                           testing_tga::Tga32Bytes(type, image.width, image.height, image.pixels)));
     }
 
     // Starts the program and waits for its dialog; finds the buttons by where they are: Test on the
