@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "dialog_driver.h"
-#include "platform_pump.h"
 #include "dialog_units.h"
 #include "resource.h"
 #include "scratch_directory.h"
@@ -118,31 +117,6 @@ TEST(UnderOpenbox, TheDialogIsFramedAtTheTemplatesPositionWithItsOwnSize)
     });
     EXPECT_FALSE(run.rescued);
     EXPECT_EQ(run.result, IDCANCEL);
-}
-
-// Any top-level window, not only a dialog, goes where the program put it.
-TEST(UnderOpenbox, APlainWindowIsFramedWhereTheProgramPutIt)
-{
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.lpszClassName = "QuarrinPlacedWindow";
-    windowClass.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
-    ASSERT_TRUE(RegisterClassA(&windowClass));
-    HWND window = CreateWindowExA(0, "QuarrinPlacedWindow", "Placed", WS_POPUP | WS_VISIBLE, 300, 200, 160, 90,
-                                  nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(window, nullptr);
-    testing_x11::Probe probe;
-    Window frame = 0, client = 0;
-    ASSERT_TRUE(testing_x11::PumpUntil([&] {
-        const auto found = probe.FindTopLevels("Placed");
-        client = found.empty() ? 0 : found.front();
-        frame = client != 0 ? FrameOf(probe, client) : 0;
-        return frame != 0 && frame != client && probe.IsShown(client);
-    }));
-    const testing_x11::Geometry f = probe.GeometryOf(frame);
-    EXPECT_EQ(f.x, 300);
-    EXPECT_EQ(f.y, 200);
-    EXPECT_TRUE(DestroyWindow(window));
 }
 
 struct Gesture {

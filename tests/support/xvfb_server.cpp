@@ -64,27 +64,37 @@ void Stop(pid_t& pid)
     pid = -1;
 }
 
-// openbox is ready once it publishes the client list; a window mapped before that is never shown.
+// openbox is ready once it manages a window: until then a window mapped is never shown. Its
+// client list appears earlier than that under load, so a window of ours is mapped and waited for
+// until the manager has framed it.
 bool WaitForWindowManager(const std::string& display)
 {
     Display* connection = XOpenDisplay(display.c_str());
     if (connection == nullptr)
         return false;
-    const Atom clientList = XInternAtom(connection, "_NET_CLIENT_LIST", False);
+    const Window root = DefaultRootWindow(connection);
+    const Atom wmState = XInternAtom(connection, "WM_STATE", False);
     bool ready = false;
-    for (int i = 0; i < 500 && !ready; ++i) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, remaining = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(connection, DefaultRootWindow(connection), clientList, 0, 1, False, AnyPropertyType,
-                               &type, &format, &items, &remaining, &data) == Success &&
-            type != None)
-            ready = true;
-        if (data != nullptr)
-            XFree(data);
-        if (!ready)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int attempt = 0; attempt < 50 && !ready; ++attempt) {
+        const Window trial = XCreateSimpleWindow(connection, root, 0, 0, 8, 8, 0, 0, 0);
+        XMapWindow(connection, trial);
+        for (int i = 0; i < 20 && !ready; ++i) {
+            XSync(connection, False);
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, remaining = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(connection, trial, wmState, 0, 2, False, AnyPropertyType, &type, &format, &items,
+                                   &remaining, &data) == Success &&
+                type != 0)
+                ready = true;
+            if (data != nullptr)
+                XFree(data);
+            if (!ready)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        XDestroyWindow(connection, trial);
+        XSync(connection, False);
     }
     XCloseDisplay(connection);
     return ready;
