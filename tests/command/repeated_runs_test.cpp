@@ -18,13 +18,7 @@
 #include "platform_pump.h"
 #include "tga_picture.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QUARRIN_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUARRIN_TEST_ASAN 1
-#endif
-#endif
+#include "address_sanitizer.h"
 
 namespace command_test {
 namespace {

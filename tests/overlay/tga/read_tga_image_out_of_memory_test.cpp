@@ -17,13 +17,7 @@
 #include "tga_file_bytes.h"
 #include "tga_read_test.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QUARRIN_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUARRIN_TEST_ASAN 1
-#endif
-#endif
+#include "address_sanitizer.h"
 
 namespace {
 
