@@ -16,7 +16,6 @@ std::unordered_map<HWND, CWnd*>& Permanent()
 
 // The message being handled, for Default(); saved and restored around nested messages.
 struct CurrentMessage {
-    HWND window = nullptr;
     UINT message = 0;
     WPARAM wParam = 0;
     LPARAM lParam = 0;
@@ -71,7 +70,7 @@ LRESULT CWnd::AfxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     if (object == nullptr)
         return DefWindowProcA(window, message, wParam, lParam);
     const CurrentMessage saved = g_current;
-    g_current = CurrentMessage{window, message, wParam, lParam};
+    g_current = CurrentMessage{message, wParam, lParam};
     const LRESULT result = object->WindowProc(message, wParam, lParam);
     g_current = saved;
     if (message == WM_NCDESTROY && FromHandlePermanent(window) == object)

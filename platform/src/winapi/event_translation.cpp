@@ -3,8 +3,6 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-#include <algorithm>
-
 #include "win/window.h"
 #include "winapi/message_queue.h"
 #include "winapi/window_record.h"

@@ -47,20 +47,17 @@ PixelFormat DescribeFormat(Display* display, const XVisualInfo& info)
 
 Atoms InternAtoms(Display* display)
 {
-    const char* names[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_STATE", "WM_CHANGE_STATE",
-                           "WM_TRANSIENT_FOR", "_NET_WM_NAME", "_NET_WM_ICON", "_NET_WM_STATE",
-                           "_NET_WM_STATE_MODAL", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_SKIP_TASKBAR",
-                           "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_NORMAL",
-                           "_NET_ACTIVE_WINDOW", "_MOTIF_WM_HINTS", "UTF8_STRING"};
+    const char* names[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_STATE", "_NET_WM_NAME", "_NET_WM_ICON",
+                           "_NET_WM_STATE", "_NET_WM_STATE_MODAL", "_NET_WM_WINDOW_TYPE",
+                           "_NET_WM_WINDOW_TYPE_DIALOG", "_MOTIF_WM_HINTS", "UTF8_STRING"};
     constexpr int kCount = sizeof(names) / sizeof(names[0]);
     Atom atoms[kCount] = {};
     XInternAtoms(display, const_cast<char**>(names), kCount, False, atoms);
     Atoms result{};
-    Atom* fields[] = {&result.wmProtocols, &result.wmDeleteWindow, &result.wmState, &result.wmChangeState,
-                      &result.wmTransientFor, &result.netWmName, &result.netWmIcon, &result.netWmState,
-                      &result.netWmStateModal, &result.netWmStateHidden, &result.netWmStateSkipTaskbar,
-                      &result.netWmWindowType, &result.netWmWindowTypeDialog, &result.netWmWindowTypeNormal,
-                      &result.netActiveWindow, &result.motifWmHints, &result.utf8String};
+    Atom* fields[] = {&result.wmProtocols,     &result.wmDeleteWindow, &result.wmState,
+                      &result.netWmName,       &result.netWmIcon,      &result.netWmState,
+                      &result.netWmStateModal, &result.netWmWindowType, &result.netWmWindowTypeDialog,
+                      &result.motifWmHints,    &result.utf8String};
     static_assert(sizeof(fields) / sizeof(fields[0]) == kCount);
     for (int i = 0; i < kCount; ++i)
         *fields[i] = atoms[i];

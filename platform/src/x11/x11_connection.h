@@ -18,9 +18,9 @@ struct PixelFormat {
 };
 
 struct Atoms {
-    Atom wmProtocols, wmDeleteWindow, wmState, wmChangeState, wmTransientFor;
-    Atom netWmName, netWmIcon, netWmState, netWmStateModal, netWmStateHidden, netWmStateSkipTaskbar;
-    Atom netWmWindowType, netWmWindowTypeDialog, netWmWindowTypeNormal, netActiveWindow;
+    Atom wmProtocols, wmDeleteWindow, wmState;
+    Atom netWmName, netWmIcon, netWmState, netWmStateModal;
+    Atom netWmWindowType, netWmWindowTypeDialog;
     Atom motifWmHints, utf8String;
 };
 
