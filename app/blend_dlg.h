@@ -10,8 +10,8 @@ public:
     ~CBlendDlg() override;
 
 protected:
-    HICON m_hIcon;            // the application icon, shared: not the dialog's to destroy
-    TgaHeader m_tgaHeader;    // the header of the last image read; each read zero-fills it first
+    HICON m_hIcon;          // the application icon, shared: not the dialog's to destroy
+    TgaHeader m_tgaHeader;  // the header of the last image read; each read zero-fills it first
 
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;

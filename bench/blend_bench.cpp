@@ -86,9 +86,11 @@ void Run(benchmark::State& state, Alpha alpha, int side)
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(sources[turn].data());
         turn = (turn + 1) % sources.size();
         Pixel32* to = destination.data();
-        fastest.mmx = std::min(fastest.mmx, NanosecondsPerPixel([&] { BlendPixelsMmx(side, side, side, side, to, bytes); }, pixels));
+        fastest.mmx = std::min(fastest.mmx,
+                               NanosecondsPerPixel([&] { BlendPixelsMmx(side, side, side, side, to, bytes); }, pixels));
         benchmark::ClobberMemory();
-        fastest.scalar = std::min(fastest.scalar, NanosecondsPerPixel([&] { BlendPixelsScalar(side, side, side, to, bytes); }, pixels));
+        fastest.scalar = std::min(fastest.scalar,
+                                  NanosecondsPerPixel([&] { BlendPixelsScalar(side, side, side, to, bytes); }, pixels));
         benchmark::ClobberMemory();
         fastest.copy = std::min(fastest.copy, NanosecondsPerPixel([&] { std::memcpy(to, bytes, pixels * 4); }, pixels));
         benchmark::DoNotOptimize(destination.data());

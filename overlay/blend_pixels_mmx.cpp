@@ -25,8 +25,8 @@ namespace {
 //
 // Both loops count down to zero and test only after a pass, so both counts must be at least 1.
 // EMMS before leaving hands the registers back to x87 code.
-void BlendRowsMmx(std::int32_t columns, std::int32_t rows, std::ptrdiff_t dstRowGapBytes,
-                  Pixel32* dst, const std::uint8_t* src)
+void BlendRowsMmx(std::int32_t columns, std::int32_t rows, std::ptrdiff_t dstRowGapBytes, Pixel32* dst,
+                  const std::uint8_t* src)
 {
     Pixel32 scratch = 0;
     Pixel32* const scratchPixel = &scratch;
@@ -34,46 +34,46 @@ void BlendRowsMmx(std::int32_t columns, std::int32_t rows, std::ptrdiff_t dstRow
     std::uint32_t column;
     std::uint32_t pixel;
     asm volatile(
-        "pxor      %%mm0, %%mm0\n\t"          // zero, to widen bytes into 16-bit lanes
+        "pxor      %%mm0, %%mm0\n\t"  // zero, to widen bytes into 16-bit lanes
         "pcmpeqd   %%mm6, %%mm6\n\t"
-        "punpcklbw %%mm0, %%mm6\n\t"          // 255 in every lane
+        "punpcklbw %%mm0, %%mm6\n\t"  // 255 in every lane
         "1:\n\t"
         "movl      %[columns], %[column]\n\t"
         ".p2align 4\n\t"
         "2:\n\t"
-        "movzbl    3(%[src]), %[pixel]\n\t"   // a
+        "movzbl    3(%[src]), %[pixel]\n\t"  // a
         "mov       %[dst], %[target]\n\t"
         "testl     %[pixel], %[pixel]\n\t"
-        "cmovz     %[scratch], %[target]\n\t" // alpha 0: work on the scratch pixel instead
+        "cmovz     %[scratch], %[target]\n\t"  // alpha 0: work on the scratch pixel instead
         "imull     $0x01010101, %[pixel], %[pixel]\n\t"
         "movd      %[pixel], %%mm3\n\t"
-        "punpcklbw %%mm0, %%mm3\n\t"          // a in every lane
+        "punpcklbw %%mm0, %%mm3\n\t"  // a in every lane
         "movq      %%mm6, %%mm4\n\t"
-        "psubw     %%mm3, %%mm4\n\t"          // 255 - a in every lane
+        "psubw     %%mm3, %%mm4\n\t"  // 255 - a in every lane
         "movd      (%[src]), %%mm1\n\t"
         "punpcklbw %%mm0, %%mm1\n\t"
-        "pmullw    %%mm3, %%mm1\n\t"          // s * a
+        "pmullw    %%mm3, %%mm1\n\t"  // s * a
         "movd      (%[target]), %%mm2\n\t"
         "punpcklbw %%mm0, %%mm2\n\t"
-        "pmullw    %%mm4, %%mm2\n\t"          // d * (255 - a)
+        "pmullw    %%mm4, %%mm2\n\t"  // d * (255 - a)
         "paddusw   %%mm2, %%mm1\n\t"
         "psrlw     $8, %%mm1\n\t"
         "packuswb  %%mm0, %%mm1\n\t"
         "movd      %%mm1, %[pixel]\n\t"
         "xorl      (%[target]), %[pixel]\n\t"
         "andl      $0x00FFFFFF, %[pixel]\n\t"
-        "xorl      (%[target]), %[pixel]\n\t" // new B, G, R under the old byte 3
+        "xorl      (%[target]), %[pixel]\n\t"  // new B, G, R under the old byte 3
         "movl      %[pixel], (%[target])\n\t"
         "add       $4, %[src]\n\t"
         "add       $4, %[dst]\n\t"
         "decl      %[column]\n\t"
         "jnz       2b\n\t"
-        "add       %[gap], %[dst]\n\t"        // the source rows are contiguous: only dst skips
+        "add       %[gap], %[dst]\n\t"  // the source rows are contiguous: only dst skips
         "decl      %[rows]\n\t"
         "jnz       1b\n\t"
         "emms\n\t"
-        : [src] "+r"(src), [dst] "+r"(dst), [rows] "+rm"(rows), [column] "=&r"(column),
-          [pixel] "=&r"(pixel), [target] "=&r"(target)
+        : [src] "+r"(src), [dst] "+r"(dst), [rows] "+rm"(rows), [column] "=&r"(column), [pixel] "=&r"(pixel),
+          [target] "=&r"(target)
         : [columns] "rm"(columns), [gap] "rm"(dstRowGapBytes), [scratch] "r"(scratchPixel)
         : "cc", "memory", "mm0", "mm1", "mm2", "mm3", "mm4", "mm6");
 }
@@ -81,8 +81,8 @@ void BlendRowsMmx(std::int32_t columns, std::int32_t rows, std::ptrdiff_t dstRow
 
 }  // namespace
 
-void BlendPixelsMmx(std::int32_t dstWidth, std::int32_t dstHeight, std::int32_t srcWidth,
-                    std::int32_t srcHeight, Pixel32* dst, const std::uint8_t* src)
+void BlendPixelsMmx(std::int32_t dstWidth, std::int32_t dstHeight, std::int32_t srcWidth, std::int32_t srcHeight,
+                    Pixel32* dst, const std::uint8_t* src)
 {
     if (dstWidth < srcWidth || dstHeight < srcHeight)
         return;  // the source is never clipped: one that does not fit is not blended at all

@@ -12,5 +12,5 @@
 // A source pixel whose alpha is 0 leaves its destination pixel unread and unwritten; byte 3 of the
 // destination is always kept. A source that does not fit (dstWidth < srcWidth or dstHeight <
 // srcHeight), an empty source, or a processor without MMX leaves the destination untouched.
-void BlendPixelsMmx(std::int32_t dstWidth, std::int32_t dstHeight, std::int32_t srcWidth,
-                    std::int32_t srcHeight, Pixel32* dst, const std::uint8_t* src);
+void BlendPixelsMmx(std::int32_t dstWidth, std::int32_t dstHeight, std::int32_t srcWidth, std::int32_t srcHeight,
+                    Pixel32* dst, const std::uint8_t* src);

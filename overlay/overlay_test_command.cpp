@@ -25,19 +25,11 @@ void RunOverlayTestCommand(CWnd& owner, TgaHeader& header)
 {
     TgaImage image = ReadTgaImage(header);
     switch (image.result) {
-    case TgaReadResult::NoFile:
-        return;
-    case TgaReadResult::RefusedType:
-        ShowError(owner, kRefusedTypeMessage);
-        return;
-    case TgaReadResult::TooLarge:
-        ShowError(owner, kTooLargeMessage);
-        return;
-    case TgaReadResult::OutOfMemory:
-        ShowError(owner, kOutOfMemoryMessage);
-        return;
-    case TgaReadResult::Image:
-        break;
+    case TgaReadResult::NoFile: return;
+    case TgaReadResult::RefusedType: ShowError(owner, kRefusedTypeMessage); return;
+    case TgaReadResult::TooLarge: ShowError(owner, kTooLargeMessage); return;
+    case TgaReadResult::OutOfMemory: ShowError(owner, kOutOfMemoryMessage); return;
+    case TgaReadResult::Image: break;
     }
     // An empty image has nothing to copy, blend or draw; the kernel must not see it either.
     if (image.width == 0 || image.height == 0)

@@ -10,14 +10,16 @@
 #include <new>
 #include <utility>
 
-void PixelBlockDeleter::operator()(std::uint8_t* block) const noexcept {
+void PixelBlockDeleter::operator()(std::uint8_t* block) const noexcept
+{
     ::operator delete(block);
 }
 
 namespace {
 
 struct StreamCloser {
-    void operator()(std::FILE* stream) const noexcept {
+    void operator()(std::FILE* stream) const noexcept
+    {
         // Nothing was written, so a failing close loses nothing.
         std::fclose(stream);
     }
@@ -31,7 +33,8 @@ struct OpenedFile {
     Stream stream;  // null when what opened is not a regular file: it is not read at all
 };
 
-OpenedFile OpenImageFile() {
+OpenedFile OpenImageFile()
+{
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer, and some devices
     // wait for a carrier; with it the open returns at once and we can look at what we got.
     // O_NOCTTY: a terminal device behind the name must never become our controlling terminal.
@@ -66,13 +69,15 @@ OpenedFile OpenImageFile() {
     return {true, std::move(stream)};
 }
 
-TgaImage Result(TgaReadResult result) {
+TgaImage Result(TgaReadResult result)
+{
     return {result, 0, 0, nullptr};
 }
 
 }  // namespace
 
-TgaImage ReadTgaImage(TgaHeader& header) {
+TgaImage ReadTgaImage(TgaHeader& header)
+{
     OpenedFile file = OpenImageFile();
     if (!file.opened) {
         return Result(TgaReadResult::NoFile);

@@ -20,10 +20,10 @@ struct TgaHeader {
     std::uint8_t colorMapEntrySize;         // bits per colour map entry
     std::uint16_t xOrigin;
     std::uint16_t yOrigin;
-    std::uint16_t width;                    // pixels, unsigned
-    std::uint16_t height;                   // pixels, unsigned
-    std::uint8_t pixelDepth;                // bits per pixel
-    std::uint8_t imageDescriptor;           // bits 0-3 alpha bits per pixel, bits 4-5 origin corner
+    std::uint16_t width;           // pixels, unsigned
+    std::uint16_t height;          // pixels, unsigned
+    std::uint8_t pixelDepth;       // bits per pixel
+    std::uint8_t imageDescriptor;  // bits 0-3 alpha bits per pixel, bits 4-5 origin corner
 };
 #pragma pack(pop)
 

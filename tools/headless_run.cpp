@@ -25,7 +25,15 @@ std::uint32_t Desktop(int x, int y)
 {
     const bool stripe = ((x + y) / 40) % 2 == 0;
     const bool grid = x % 64 == 0 || y % 64 == 0;
-    const unsigned r = grid ? 90 : stripe ? 52 : 40, g = grid ? 110 : stripe ? 96 : 78, b = grid ? 140 : stripe ? 128 : 108;
+    const unsigned r = grid     ? 90
+                       : stripe ? 52
+                                : 40,
+                   g = grid     ? 110
+                       : stripe ? 96
+                                : 78,
+                   b = grid     ? 140
+                       : stripe ? 128
+                                : 108;
     return b | (g << 8) | (r << 16);
 }
 
@@ -90,7 +98,8 @@ int main(int argc, char** argv)
     const testing_x11::Geometry button = probe.GeometryOf(test);
     const testing_x11::Block before = probe.ReadScreen(100, 100, 400, 200);
     probe.Click(button.x + button.width / 2, button.y + button.height / 2);
-    const bool blended = probe.WaitFor([&] { return probe.ReadScreen(100, 100, 400, 200).pixels != before.pixels; }, 3000);
+    const bool blended =
+        probe.WaitFor([&] { return probe.ReadScreen(100, 100, 400, 200).pixels != before.pixels; }, 3000);
     // Let the button finish repainting after its release before the picture is taken.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
 

@@ -81,7 +81,8 @@ TEST_F(CommandOnScreen, OpaquePictureShowsEachChannelOneBelow)
                 const std::uint32_t channel = (picture.ShownAt(x, y) >> shift) & 0xFF;
                 shown |= (channel == 0 ? 0 : channel - 1) << shift;
             }
-            expected.pixels[static_cast<std::size_t>((kBlockY - region.y + y) * region.width + kBlockX - region.x + x)] =
+            expected
+                .pixels[static_cast<std::size_t>((kBlockY - region.y + y) * region.width + kBlockX - region.x + x)] =
                 shown;
         }
     EXPECT_TRUE(SameBlock(expected, Read(probe, region), region));

@@ -128,9 +128,7 @@ void Dismiss(const testing_x11::Probe& probe, Window box, Dismissal how)
         WaitForFocus(probe, box);
         probe.Key(how == Dismissal::Return ? XK_Return : how == Dismissal::Space ? XK_space : XK_Escape);
         break;
-    case Dismissal::CloseBox:
-        probe.SendDeleteWindow(box);
-        break;
+    case Dismissal::CloseBox: probe.SendDeleteWindow(box); break;
     }
 }
 

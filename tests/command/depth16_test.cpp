@@ -35,10 +35,11 @@ TEST_F(CommandOnSixteenBits, BlendsWithinTheChannelsSteps)
     const testing_x11::Block after = Read(probe, region);
     EXPECT_TRUE(SameBlock(BlendedOver(picture, before, region), after, region, kOneStep));
     // Around the block nothing is drawn, so nothing moves by even one step there.
-    const Region rows[] = {{region.x, region.y, region.width, block.y - region.y},
-                           {region.x, block.y + block.height, region.width, region.y + region.height - block.y - block.height},
-                           {region.x, block.y, block.x - region.x, block.height},
-                           {block.x + block.width, block.y, region.x + region.width - block.x - block.width, block.height}};
+    const Region rows[] = {
+        {region.x, region.y, region.width, block.y - region.y},
+        {region.x, block.y + block.height, region.width, region.y + region.height - block.y - block.height},
+        {region.x, block.y, block.x - region.x, block.height},
+        {block.x + block.width, block.y, region.x + region.width - block.x - block.width, block.height}};
     for (const Region& strip : rows) {
         testing_x11::Block was{strip.width, strip.height, {}};
         for (int y = 0; y < strip.height; ++y)

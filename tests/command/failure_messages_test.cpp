@@ -21,7 +21,7 @@ constexpr char kRefusedText[] = "Compressed format not supported";
 struct FailureCase {
     const char* name;
     const char* text;
-    std::function<bool()> prepare;  // writes test.tga and sets up the failure
+    std::function<bool()> prepare;   // writes test.tga and sets up the failure
     std::function<bool()> happened;  // whether the failure the case is about came to pass
 };
 
@@ -34,8 +34,7 @@ void PrintTo(const FailureCase& failure, std::ostream* out)
 constexpr int kWidth = 256, kHeight = 128;
 
 const FailureCase kFailures[] = {
-    {"RefusedType", kRefusedText, [] { return WriteTestTga(VariedPicture(kWidth, kHeight), 10); },
-     [] { return true; }},
+    {"RefusedType", kRefusedText, [] { return WriteTestTga(VariedPicture(kWidth, kHeight), 10); }, [] { return true; }},
     // 65535 x 65535 x 4 bytes is far more than any screen.
     {"TooLarge", kTooLargeMessage, [] { return WriteTestTgaHeader(2, 65535, 65535); }, [] { return true; }},
     {"NoBitmap", kNoBitmapMessage,

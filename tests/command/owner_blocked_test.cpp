@@ -58,9 +58,9 @@ TEST_F(OwnerOfTheBox, TakesNoInputButRepaintsWhileTheBoxIsOpen)
             XSetWindowAttributes attributes{};
             attributes.override_redirect = True;
             attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
-            const Window cover = XCreateWindow(display, p.Root(), spotX - 10, spotY - 10, 40, 30, 0, CopyFromParent,
-                                               InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel,
-                                               &attributes);
+            const Window cover =
+                XCreateWindow(display, p.Root(), spotX - 10, spotY - 10, 40, 30, 0, CopyFromParent, InputOutput,
+                              CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
             XMapWindow(display, cover);
             seen.coveredShowsProbeWindow =
                 p.WaitFor([&] { return p.IsShown(cover) && p.ReadScreen(spotX, spotY, 1, 1).At(0, 0) == 0; });

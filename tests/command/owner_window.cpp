@@ -31,8 +31,8 @@ OwnerWindow::OwnerWindow(const std::string& name, int x, int y, int width, int h
 {
     RegisterOwnerClass(&OwnerWindow::Procedure);
     m_brush = CreateSolidBrush(paintColour);
-    HWND window = CreateWindowExA(0, kClassName, name.c_str(), WS_POPUP, x, y, width, height, nullptr, nullptr,
-                                  nullptr, nullptr);
+    HWND window =
+        CreateWindowExA(0, kClassName, name.c_str(), WS_POPUP, x, y, width, height, nullptr, nullptr, nullptr, nullptr);
     if (window == nullptr)
         return;
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -80,20 +80,15 @@ LRESULT OwnerWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM 
         ++owner->paints;
         return 0;
     }
-    case WM_LBUTTONDOWN:
-        ++owner->clicks;
-        return 0;
-    case WM_KEYDOWN:
-        ++owner->keys;
-        return 0;
+    case WM_LBUTTONDOWN: ++owner->clicks; return 0;
+    case WM_KEYDOWN: ++owner->keys; return 0;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_CLOSE) {
             ++owner->closes;
             return 0;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }

@@ -33,9 +33,9 @@ public:
 
     // What reached its window procedure, read from any thread.
     std::atomic<int> paints{0};
-    std::atomic<int> clicks{0};   // WM_LBUTTONDOWN
-    std::atomic<int> keys{0};     // WM_KEYDOWN
-    std::atomic<int> closes{0};   // WM_SYSCOMMAND SC_CLOSE, kept from closing the window
+    std::atomic<int> clicks{0};  // WM_LBUTTONDOWN
+    std::atomic<int> keys{0};    // WM_KEYDOWN
+    std::atomic<int> closes{0};  // WM_SYSCOMMAND SC_CLOSE, kept from closing the window
 
 private:
     static LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

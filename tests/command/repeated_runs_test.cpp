@@ -124,8 +124,9 @@ TEST_P(RepeatedRuns, GiveBackWhatTheyTake)
     EXPECT_EQ(after.files, before.files) << "open descriptors";
     EXPECT_EQ(after.xResources, before.xResources) << "X resources of the platform's client, by type";
 #ifdef QUARRIN_TEST_ASAN
-    std::printf("heap not measured: AddressSanitizer's allocator replaces malloc, so mallinfo2 does not see "
-                "it; its leak check at exit stands in for this one\n");
+    std::printf(
+        "heap not measured: AddressSanitizer's allocator replaces malloc, so mallinfo2 does not see "
+        "it; its leak check at exit stands in for this one\n");
 #else
     EXPECT_LE(after.heapBytes, before.heapBytes + kHeapSlack)
         << "the heap grew by " << after.heapBytes - before.heapBytes << " bytes over " << kRuns << " runs";

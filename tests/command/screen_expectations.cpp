@@ -88,12 +88,12 @@ testing::AssertionResult SameBlock(const testing_x11::Block& expected, const tes
     const std::string base = OutputPath(TestName());
     testing_x11::SavePng(base + ".expected.png", expected);
     testing_x11::SavePng(base + ".actual.png", actual);
-    return testing::AssertionFailure()
-           << differing << " pixels differ; the first at (" << firstX << ", " << firstY << ") of the "
-           << region.width << " x " << region.height << " region at (" << region.x << ", " << region.y
-           << "): expected "
-           << Hex(expected.At(firstX, firstY)) << ", read " << Hex(actual.At(firstX, firstY))
-           << "; both saved as " << base << ".{expected,actual}.png";
+    return testing::AssertionFailure() << differing << " pixels differ; the first at (" << firstX << ", " << firstY
+                                       << ") of the " << region.width << " x " << region.height << " region at ("
+                                       << region.x << ", " << region.y << "): expected "
+                                       << Hex(expected.At(firstX, firstY)) << ", read "
+                                       << Hex(actual.At(firstX, firstY)) << "; both saved as " << base
+                                       << ".{expected,actual}.png";
 }
 
 }  // namespace command_test

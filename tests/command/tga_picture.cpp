@@ -31,7 +31,8 @@ TgaPicture VariedPicture(int width, int height)
         const std::uint32_t blue = static_cast<std::uint32_t>(x * 29 + row * 7) & 0xFF;
         const std::uint32_t green = static_cast<std::uint32_t>(x * 3 + row * 41 + 90) & 0xFF;
         const std::uint32_t red = static_cast<std::uint32_t>((x ^ (row * 5)) + 17) & 0xFF;
-        const std::uint32_t alpha = kAlphas[static_cast<std::size_t>(x + 3 * row) % (sizeof kAlphas / sizeof kAlphas[0])];
+        const std::uint32_t alpha =
+            kAlphas[static_cast<std::size_t>(x + 3 * row) % (sizeof kAlphas / sizeof kAlphas[0])];
         return blue | (green << 8) | (red << 16) | (alpha << 24);
     });
 }

@@ -16,10 +16,7 @@ struct TgaPicture {
     std::vector<std::uint32_t> pixels;
 
     // The pixel meant to show at (x, y) of the block, y counted down from its top row.
-    std::uint32_t ShownAt(int x, int y) const
-    {
-        return pixels[static_cast<std::size_t>((height - 1 - y) * width + x)];
-    }
+    std::uint32_t ShownAt(int x, int y) const { return pixels[static_cast<std::size_t>((height - 1 - y) * width + x)]; }
 };
 
 // A picture whose pixel at (x, fileRow) is given by the function, fileRow 0 being the first row

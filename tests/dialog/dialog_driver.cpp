@@ -37,11 +37,11 @@ DialogDriver::DialogDriver(ObservedBlendDlg& dialog, const std::atomic<bool>& ru
         return;
     // Shown, and the platform has given it the input focus: keys from now on go to it.
     m_ready = m_probe.WaitFor(
-        [this] {
-            return m_runEnded.load() ||
-                   (m_probe.IsShown(m_windows.xwindow) && m_probe.FocusWindow() == m_windows.xwindow);
-        },
-        kReadyTimeoutMs) &&
+                  [this] {
+                      return m_runEnded.load() ||
+                             (m_probe.IsShown(m_windows.xwindow) && m_probe.FocusWindow() == m_windows.xwindow);
+                  },
+                  kReadyTimeoutMs) &&
               !m_runEnded.load();
 }
 
@@ -103,8 +103,7 @@ std::vector<int> DialogDriver::Commands() const
     return CommandsIn(Log());
 }
 
-bool DialogDriver::WaitForLog(const std::function<bool(const std::vector<LoggedMessage>&)>& condition,
-                              int timeoutMs)
+bool DialogDriver::WaitForLog(const std::function<bool(const std::vector<LoggedMessage>&)>& condition, int timeoutMs)
 {
     return m_probe.WaitFor([&] { return condition(Log()); }, timeoutMs);
 }

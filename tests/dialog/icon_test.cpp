@@ -2,7 +2,6 @@
 // the icon the dialog paints itself when it is minimised. The icon file is read here by the test's
 // own reader, so every expected pixel comes from the file, not from the platform's decoding.
 
-
 // GoogleTest first: Xlib's macros (None, Bool) break its headers.
 #include <gtest/gtest.h>
 
@@ -72,8 +71,8 @@ TEST(DialogIcon, NetWmIconCarriesTheIconFilesTwoImagesPixelForPixel)
             ASSERT_EQ(published.count(size), 1u);
             const Pixels& got = published.at(size);
             for (std::size_t i = 0; i < pixels.size(); ++i)
-                ASSERT_EQ(got[i], pixels[i]) << std::hex << "pixel " << std::dec << i % size.first << ", "
-                                             << i / size.first;
+                ASSERT_EQ(got[i], pixels[i])
+                    << std::hex << "pixel " << std::dec << i % size.first << ", " << i / size.first;
         }
         driver.Probe().SendDeleteWindow(driver.DialogWindow());
     });
@@ -198,8 +197,8 @@ TEST_P(MinimisedDialog, PaintsTheIconWhereTheRoundingSays)
         for (int y = 0; y < c.clientHeight; ++y)
             for (int x = 0; x < c.clientWidth; ++x) {
                 const int ix = x - c.iconX, iy = y - c.iconY;
-                const bool onIcon = ix >= 0 && ix < 32 && iy >= 0 && iy < 32 &&
-                                    Opaque(icon[static_cast<std::size_t>(iy * 32 + ix)]);
+                const bool onIcon =
+                    ix >= 0 && ix < 32 && iy >= 0 && iy < 32 && Opaque(icon[static_cast<std::size_t>(iy * 32 + ix)]);
                 expected.pixels.push_back(onIcon ? icon[static_cast<std::size_t>(iy * 32 + ix)] & 0x00FFFFFFu : face);
             }
         testing_x11::Block shown;
@@ -246,8 +245,6 @@ INSTANTIATE_TEST_SUITE_P(DialogIcon, MinimisedDialog,
                              // rounding down would give -6 and -7. The icon's columns 5 on and
                              // rows 6 on show at the client area's left and top.
                              MinimisedCase{"ClientWidth20", 20, 18, true, -5, -6}),
-                         [](const testing::TestParamInfo<MinimisedCase>& p) {
-                             return std::string(p.param.name);
-                         });
+                         [](const testing::TestParamInfo<MinimisedCase>& p) { return std::string(p.param.name); });
 
 }  // namespace

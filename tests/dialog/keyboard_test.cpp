@@ -44,7 +44,7 @@ TEST(DialogKeyboard, TabAndShiftTabWalkOkCancelTestRoundAndBack)
         int focusAfter;
     };
     const Step steps[] = {
-        {kTab, IDCANCEL}, {kTab, IDC_TEST}, {kTab, IDOK},  // and round again
+        {kTab, IDCANCEL},      {kTab, IDC_TEST},      {kTab, IDOK},  // and round again
         {kShiftTab, IDC_TEST}, {kShiftTab, IDCANCEL}, {kShiftTab, IDOK},
     };
     ObservedBlendDlg dialog;
@@ -65,9 +65,9 @@ TEST(DialogKeyboard, TabAndShiftTabWalkOkCancelTestRoundAndBack)
 struct KeyCase {
     const char* name;
     std::vector<Keystroke> keys;
-    bool thenCloseBox;            // the window manager's close message after the keys
-    std::vector<int> commands;    // what the dialog is sent, in order
-    INT_PTR result;               // what DoModal returns
+    bool thenCloseBox;          // the window manager's close message after the keys
+    std::vector<int> commands;  // what the dialog is sent, in order
+    INT_PTR result;             // what DoModal returns
 };
 
 // Names the case in test output.
@@ -106,7 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"SpaceOnCancelAfterShiftTabTwice", {kShiftTab, kShiftTab, kSpace}, false, {IDCANCEL}, IDCANCEL},
         // Test runs the command and the dialog stays; the next Tab wraps round to OK.
         KeyCase{"SpaceOnTestKeepsTheDialogThenTabWrapsToOk",
-                {kTab, kTab, kSpace, kTab, kSpace}, false, {IDC_TEST, IDOK}, IDOK},
+                {kTab, kTab, kSpace, kTab, kSpace},
+                false,
+                {IDC_TEST, IDOK},
+                IDOK},
         KeyCase{"EscapeAfterSpaceOnTest", {kShiftTab, kSpace, kEscape}, false, {IDC_TEST, IDCANCEL}, IDCANCEL},
         KeyCase{"TheCloseBoxWithTheFocusOnTest", {kShiftTab}, true, {IDCANCEL}, IDCANCEL}),
     [](const testing::TestParamInfo<KeyCase>& p) { return std::string(p.param.name); });

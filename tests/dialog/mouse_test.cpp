@@ -23,10 +23,13 @@ namespace {
 
 // Where the pointer goes, as a control's middle or a place on the screen.
 struct Place {
-    int control = 0;       // a control id, or 0 for the point below
-    int x = 0, y = 0;      // a screen point
+    int control = 0;   // a control id, or 0 for the point below
+    int x = 0, y = 0;  // a screen point
 };
-constexpr Place On(int id) { return Place{id, 0, 0}; }
+constexpr Place On(int id)
+{
+    return Place{id, 0, 0};
+}
 // A point of the dialog's face, away from every control.
 constexpr Place kDialogFace{0, 280, 200};
 // Off the dialog altogether, on the bare screen.
@@ -62,8 +65,8 @@ TEST_P(MouseGesture, ClicksOnlyWhenReleasedOnTheButtonPressed)
     const ModalRun run = RunModal(dialog, [&](DialogDriver& driver) {
         testing_x11::Probe& p = driver.Probe();
         ASSERT_TRUE(driver.Settle());
-        const testing_x11::Block raised = c.press.control != 0 ? driver.ReadControl(c.press.control)
-                                                               : testing_x11::Block{};
+        const testing_x11::Block raised =
+            c.press.control != 0 ? driver.ReadControl(c.press.control) : testing_x11::Block{};
         const ScreenPoint press = Where(driver, c.press);
         SteadyPress(p, press);
         if (c.press.control != 0) {
@@ -94,18 +97,20 @@ TEST_P(MouseGesture, ClicksOnlyWhenReleasedOnTheButtonPressed)
     EXPECT_EQ(run.result, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    DialogMouse, MouseGesture,
-    testing::Values(
-        MouseCase{"ClickOnOkEndsWithOk", On(IDOK), {}, On(IDOK), IDOK},
-        MouseCase{"ClickOnCancelEndsWithCancel", On(IDCANCEL), {}, On(IDCANCEL), IDCANCEL},
-        MouseCase{"PressOnOkReleaseOnTheDialogsFace", On(IDOK), {}, kDialogFace, 0},
-        MouseCase{"PressOnOkReleaseOffTheDialog", On(IDOK), {}, kOffTheDialog, 0},
-        MouseCase{"PressOnOkReleaseOnCancel", On(IDOK), {}, On(IDCANCEL), 0},
-        MouseCase{"PressOnCancelLeaveComeBackRelease", On(IDCANCEL), {kDialogFace, kOffTheDialog, On(IDCANCEL)},
-                  On(IDCANCEL), IDCANCEL},
-        MouseCase{"PressOnTheFaceReleaseOnOk", kDialogFace, {}, On(IDOK), 0}),
-    [](const testing::TestParamInfo<MouseCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(DialogMouse, MouseGesture,
+                         testing::Values(MouseCase{"ClickOnOkEndsWithOk", On(IDOK), {}, On(IDOK), IDOK},
+                                         MouseCase{
+                                             "ClickOnCancelEndsWithCancel", On(IDCANCEL), {}, On(IDCANCEL), IDCANCEL},
+                                         MouseCase{"PressOnOkReleaseOnTheDialogsFace", On(IDOK), {}, kDialogFace, 0},
+                                         MouseCase{"PressOnOkReleaseOffTheDialog", On(IDOK), {}, kOffTheDialog, 0},
+                                         MouseCase{"PressOnOkReleaseOnCancel", On(IDOK), {}, On(IDCANCEL), 0},
+                                         MouseCase{"PressOnCancelLeaveComeBackRelease",
+                                                   On(IDCANCEL),
+                                                   {kDialogFace, kOffTheDialog, On(IDCANCEL)},
+                                                   On(IDCANCEL),
+                                                   IDCANCEL},
+                                         MouseCase{"PressOnTheFaceReleaseOnOk", kDialogFace, {}, On(IDOK), 0}),
+                         [](const testing::TestParamInfo<MouseCase>& p) { return std::string(p.param.name); });
 
 // A screen pixel as the probe reads it: blue in the low byte, then green and red.
 std::uint32_t Pixel(int red, int green, int blue)

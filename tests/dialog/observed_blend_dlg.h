@@ -36,7 +36,7 @@ struct DialogWindows {
 };
 
 struct LoggedMessage {
-    UINT message = 0;    // WM_COMMAND or WM_SIZE
+    UINT message = 0;  // WM_COMMAND or WM_SIZE
     WPARAM wParam = 0;
     bool iconic = false;  // IsIconic as the dialog is sent the message
 };

@@ -68,9 +68,9 @@ void CoverAndUncover(testing_x11::Probe& p, int x, int y, int width, int height)
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     attributes.background_pixel = 0xFF00FF;
-    const Window cover = XCreateWindow(d, p.Root(), x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                                       0, CopyFromParent, InputOutput, CopyFromParent,
-                                       CWOverrideRedirect | CWBackPixel, &attributes);
+    const Window cover =
+        XCreateWindow(d, p.Root(), x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), 0, CopyFromParent,
+                      InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
     XMapRaised(d, cover);
     p.Sync();
     EXPECT_TRUE(p.WaitFor([&] { return p.ReadScreen(x + width / 2, y + height / 2, 1, 1).At(0, 0) == 0xFF00FFu; }))

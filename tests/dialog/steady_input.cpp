@@ -70,7 +70,8 @@ void SteadyMove(testing_x11::Probe& p, const ScreenPoint& to)
     EXPECT_TRUE(p.WaitFor([&] {
         const PointerState state = Pointer(p);
         return state.x == to.x && state.y == to.y;
-    })) << "the pointer did not get to " << to.x << ", " << to.y;
+    })) << "the pointer did not get to "
+        << to.x << ", " << to.y;
 }
 
 void SteadyPress(testing_x11::Probe& p, const ScreenPoint& at)

@@ -103,9 +103,8 @@ TEST(UnderOpenbox, TheDialogIsFramedAtTheTemplatesPositionWithItsOwnSize)
         // The manager publishes these a moment after it shows the window.
         EXPECT_TRUE(p.WaitFor([&] { return Contains(p.Atoms(p.Root(), "_NET_CLIENT_LIST"), client); }))
             << "not in the task list";
-        EXPECT_TRUE(p.WaitFor([&] {
-            return Contains(p.Atoms(client, "_NET_WM_ALLOWED_ACTIONS"), p.AtomOf("_NET_WM_ACTION_CLOSE"));
-        }));
+        EXPECT_TRUE(p.WaitFor(
+            [&] { return Contains(p.Atoms(client, "_NET_WM_ALLOWED_ACTIONS"), p.AtomOf("_NET_WM_ACTION_CLOSE")); }));
         const std::vector<Atom> actions = p.Atoms(client, "_NET_WM_ALLOWED_ACTIONS");
         EXPECT_FALSE(Contains(actions, p.AtomOf("_NET_WM_ACTION_RESIZE"))) << "a modal frame has a fixed size";
 

@@ -47,10 +47,13 @@ public:
 
 BEGIN_MESSAGE_MAP(DerivedTarget, BaseTarget)
     ON_BN_CLICKED(1000, OnClicked)
-    ON_COMMAND(20, OnShared)
-    {WM_COMMAND, 0, 30, 39, AfxShape::VoidVoid, {.voidVoid = static_cast<void (CCmdTarget::*)()>(&DerivedTarget::OnRange)}},
-    ON_WM_QUERYDRAGICON()
-    ON_WM_PAINT()
+    ON_COMMAND(20, OnShared){WM_COMMAND,
+                             0,
+                             30,
+                             39,
+                             AfxShape::VoidVoid,
+                             {.voidVoid = static_cast<void (CCmdTarget::*)()>(&DerivedTarget::OnRange)}},
+        ON_WM_QUERYDRAGICON() ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 TEST(MessageMap, CommandsFindTheMostDerivedHandlerAndFallBackToTheBase)

@@ -78,9 +78,9 @@ TEST(BlendPixelsMmx, MatchesTheRuleForEveryTripleInEveryChannel)
         for (unsigned i = 0; i < 65536; ++i) {
             const std::uint32_t expected = ExpectedBlendPixel(source[i], before[i]);
             if (destination[i] != expected && mismatches++ == 0) {
-                ADD_FAILURE() << "first differing pixel: alpha " << a << ", index " << i << std::hex
-                              << ": source 0x" << source[i] << " over 0x" << before[i] << " gave 0x"
-                              << destination[i] << ", expected 0x" << expected;
+                ADD_FAILURE() << "first differing pixel: alpha " << a << ", index " << i << std::hex << ": source 0x"
+                              << source[i] << " over 0x" << before[i] << " gave 0x" << destination[i] << ", expected 0x"
+                              << expected;
             }
         }
     }
@@ -95,7 +95,7 @@ struct Shape {
 // srcHeight rows may change, and each source row follows straight on from the one before.
 TEST(BlendPixelsMmx, TouchesOnlyTheBlendedPartOfALargerDestination)
 {
-    const Shape shapes[] = {{9, 7, 5, 4}, {5, 4, 5, 4}, {1, 1, 1, 1}, {33, 3, 33, 3},
+    const Shape shapes[] = {{9, 7, 5, 4},  {5, 4, 5, 4}, {1, 1, 1, 1},  {33, 3, 33, 3},
                             {64, 2, 1, 2}, {8, 8, 8, 1}, {3, 40, 2, 39}};
     constexpr int kGuard = 16;
     constexpr std::uint32_t kGuardValue = 0xDEADBEEF;
@@ -135,8 +135,8 @@ TEST(BlendPixelsMmx, TouchesOnlyTheBlendedPartOfALargerDestination)
 // blocks at all: touching either would crash.
 TEST(BlendPixelsMmx, RefusesASourceThatDoesNotFitOrIsEmpty)
 {
-    const Shape refused[] = {{4, 4, 5, 4}, {4, 4, 4, 5}, {4, 4, 5, 5}, {-1, 4, 0, 4}, {4, -3, 4, -2},
-                             {0, 0, 1, 1}, {INT32_MIN, 1, 1, 1}};
+    const Shape refused[] = {{4, 4, 5, 4},   {4, 4, 4, 5}, {4, 4, 5, 5},        {-1, 4, 0, 4},
+                             {4, -3, 4, -2}, {0, 0, 1, 1}, {INT32_MIN, 1, 1, 1}};
     const std::vector<std::uint32_t> source(64, Pixel(200, 100, 50, 255));
     for (const Shape& shape : refused) {
         std::vector<std::uint32_t> destination(64, 0x12345678);

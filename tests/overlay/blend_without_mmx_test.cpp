@@ -17,7 +17,10 @@ protected:
     const std::vector<std::uint32_t> before = {0x11223344, 0x55667788, 0x99AABBCC, 0xDDEEFF00};
     std::vector<std::uint32_t> destination = before;
 
-    void Blend() { BlendPixelsMmx(2, 2, 2, 2, destination.data(), reinterpret_cast<const std::uint8_t*>(source.data())); }
+    void Blend()
+    {
+        BlendPixelsMmx(2, 2, 2, 2, destination.data(), reinterpret_cast<const std::uint8_t*>(source.data()));
+    }
 };
 
 TEST_F(BlendOnAnotherProcessor, WithoutMmxNothingIsBlended)

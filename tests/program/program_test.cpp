@@ -56,8 +56,9 @@ struct Image {
             for (int column = 0; column < width; ++column) {
                 const int screenRow = height - 1 - row;  // the first file row is drawn at the bottom
                 const std::size_t at = static_cast<std::size_t>(screenRow * width + column);
-                after.pixels[at] = ExpectedBlendPixel(pixels[static_cast<std::size_t>(row * width + column)],
-                                                      before.pixels[at]) & 0x00FFFFFFu;
+                after.pixels[at] =
+                    ExpectedBlendPixel(pixels[static_cast<std::size_t>(row * width + column)], before.pixels[at]) &
+                    0x00FFFFFFu;
             }
         return after;
     }
@@ -143,7 +144,8 @@ protected:
     bool HasFocusRectangle(const Geometry& button) const
     {
         for (int inset = 3; inset <= 4; ++inset) {
-            const Block line = m_probe->ReadScreen(button.x + inset + 2, button.y + inset, button.width - 2 * inset - 4, 1);
+            const Block line =
+                m_probe->ReadScreen(button.x + inset + 2, button.y + inset, button.width - 2 * inset - 4, 1);
             int dark = 0;
             for (std::uint32_t pixel : line.pixels)
                 dark += testing_x11::Channel(pixel, 0) < 40 && testing_x11::Channel(pixel, 1) < 40 ? 1 : 0;
@@ -226,7 +228,8 @@ TEST_F(ProgramTest, TestBlendsTheImageAtTheScreenPointAndEachPressBlendsAgain)
 
     const std::vector<Block> frameAfter = frame();
     for (std::size_t side = 0; side < frameBefore.size(); ++side)
-        EXPECT_EQ(frameAfter[side].pixels, frameBefore[side].pixels) << "side " << side << " of the frame round the block";
+        EXPECT_EQ(frameAfter[side].pixels, frameBefore[side].pixels)
+            << "side " << side << " of the frame round the block";
 }
 
 TEST_F(ProgramTest, ARefusedImageShowsTheMessageOnEveryPressWithTheFileClosed)
@@ -235,8 +238,8 @@ TEST_F(ProgramTest, ARefusedImageShowsTheMessageOnEveryPressWithTheFileClosed)
     Start();
     for (int press = 0; press < 2; ++press) {
         Click(m_test);
-        ASSERT_TRUE(m_probe->WaitFor([&] { return ErrorBoxes().size() == 1 && m_probe->IsShown(ErrorBoxes()[0]); },
-                                     kWaitMs))
+        ASSERT_TRUE(
+            m_probe->WaitFor([&] { return ErrorBoxes().size() == 1 && m_probe->IsShown(ErrorBoxes()[0]); }, kWaitMs))
             << "press " << press;
         EXPECT_EQ(ErrorBoxes().size(), 1u);
         EXPECT_EQ(m_probe->TransientFor(ErrorBoxes()[0]), m_dialog);
@@ -260,9 +263,9 @@ TEST_F(ProgramTest, WithoutTestTgaAPressDoesNothing)
     long changed = 0;
     for (std::size_t i = 0; i < before.pixels.size(); ++i) {
         const int x = static_cast<int>(i) % before.width, y = static_cast<int>(i) / before.width;
-        const bool inButtons = (x >= m_test.x && x < m_test.x + m_test.width && y >= m_test.y &&
-                                y < m_test.y + m_test.height) ||
-                               (x >= m_ok.x && x < m_ok.x + m_ok.width && y >= m_ok.y && y < m_ok.y + m_ok.height);
+        const bool inButtons =
+            (x >= m_test.x && x < m_test.x + m_test.width && y >= m_test.y && y < m_test.y + m_test.height) ||
+            (x >= m_ok.x && x < m_ok.x + m_ok.width && y >= m_ok.y && y < m_ok.y + m_ok.height);
         if (!inButtons && before.pixels[i] != after.pixels[i])
             ++changed;
     }
@@ -275,17 +278,14 @@ struct Ending {
 };
 
 const Ending kEndings[] = {
-    {"OK", [](const testing_x11::Probe& p, Window, const Geometry& ok, const Geometry&) {
-         p.Click(ok.x + ok.width / 2, ok.y + ok.height / 2);
-     }},
-    {"Cancel", [](const testing_x11::Probe& p, Window, const Geometry&, const Geometry& cancel) {
-         p.Click(cancel.x + cancel.width / 2, cancel.y + cancel.height / 2);
-     }},
+    {"OK", [](const testing_x11::Probe& p, Window, const Geometry& ok,
+              const Geometry&) { p.Click(ok.x + ok.width / 2, ok.y + ok.height / 2); }},
+    {"Cancel", [](const testing_x11::Probe& p, Window, const Geometry&,
+                  const Geometry& cancel) { p.Click(cancel.x + cancel.width / 2, cancel.y + cancel.height / 2); }},
     {"Enter", [](const testing_x11::Probe& p, Window, const Geometry&, const Geometry&) { p.Key(XK_Return); }},
     {"Escape", [](const testing_x11::Probe& p, Window, const Geometry&, const Geometry&) { p.Key(XK_Escape); }},
-    {"CloseBox", [](const testing_x11::Probe& p, Window dialog, const Geometry&, const Geometry&) {
-         p.SendDeleteWindow(dialog);
-     }},
+    {"CloseBox",
+     [](const testing_x11::Probe& p, Window dialog, const Geometry&, const Geometry&) { p.SendDeleteWindow(dialog); }},
 };
 
 void PrintTo(const Ending& ending, std::ostream* out)

@@ -26,8 +26,7 @@ std::optional<DialogTemplate> LoadMainDialog()
     if (bytes == nullptr) {
         return std::nullopt;
     }
-    return ParseDialogTemplate(
-        std::span(static_cast<const std::byte*>(bytes), SizeofResource(module, found)));
+    return ParseDialogTemplate(std::span(static_cast<const std::byte*>(bytes), SizeofResource(module, found)));
 }
 
 TEST(CompiledDialog, HasTheMainDialogsFrame)

@@ -20,8 +20,7 @@ std::uint32_t Little(const std::vector<std::uint8_t>& b, std::size_t at, int siz
 std::vector<IcoFileImage> ReadIcoFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in),
-                                         std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     // ICONDIR: reserved 0, type 1, count; then 16-byte ICONDIRENTRYs.
     if (file.size() < 6 || Little(file, 0, 2) != 0 || Little(file, 2, 2) != 1) {
         return {};
@@ -62,8 +61,8 @@ std::vector<std::uint32_t> DecodeFourBitImage(const IcoFileImage& image)
     if (width % 8 != 0) {
         return {};  // rows of whole bytes in both the colour bits and the mask, no odd ends
     }
-    const std::size_t palette = headerSize;            // 16 entries of blue, green, red, 0
-    const std::size_t colourBits = palette + 16 * 4;   // two pixels a byte, left one high
+    const std::size_t palette = headerSize;           // 16 entries of blue, green, red, 0
+    const std::size_t colourBits = palette + 16 * 4;  // two pixels a byte, left one high
     const std::size_t colourRow = (width / 2 + 3) / 4 * 4;
     const std::size_t maskBits = colourBits + colourRow * height;  // eight pixels a byte
     const std::size_t maskRow = (width / 8 + 3) / 4 * 4;
@@ -77,8 +76,7 @@ std::vector<std::uint32_t> DecodeFourBitImage(const IcoFileImage& image)
             const std::uint8_t pair = b[colourBits + row * colourRow + x / 2];
             const std::size_t index = x % 2 == 0 ? pair >> 4 : pair & 0x0F;
             const std::size_t quad = palette + index * 4;
-            const std::uint32_t rgb = (std::uint32_t{b[quad + 2]} << 16) |
-                                      (std::uint32_t{b[quad + 1]} << 8) | b[quad];
+            const std::uint32_t rgb = (std::uint32_t{b[quad + 2]} << 16) | (std::uint32_t{b[quad + 1]} << 8) | b[quad];
             const bool transparent = (b[maskBits + row * maskRow + x / 8] >> (7 - x % 8)) & 1;
             pixels.push_back(transparent ? rgb : 0xFF000000u | rgb);
         }

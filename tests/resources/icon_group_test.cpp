@@ -34,8 +34,7 @@ protected:
     {
         m_file = ReadIcoFile(QUARRIN_ICON_FILE);
         ASSERT_EQ(m_file.size(), 2u) << "cannot read " << QUARRIN_ICON_FILE;
-        const auto groupBytes =
-            FindResourceBytes(GetModuleHandleA(nullptr), kIconGroupType, IDR_MAINFRAME);
+        const auto groupBytes = FindResourceBytes(GetModuleHandleA(nullptr), kIconGroupType, IDR_MAINFRAME);
         ASSERT_TRUE(groupBytes.has_value());
         const auto group = ParseIconGroup(*groupBytes);
         ASSERT_TRUE(group.has_value());
@@ -71,8 +70,7 @@ TEST_F(ApplicationIcon, EachImageIsTheFilesImageByteForByte)
 {
     for (std::size_t i = 0; i < m_group.entries.size() && i < m_file.size(); ++i) {
         SCOPED_TRACE("entry " + std::to_string(i));
-        const auto image =
-            FindResourceBytes(GetModuleHandleA(nullptr), kIconType, m_group.entries[i].id);
+        const auto image = FindResourceBytes(GetModuleHandleA(nullptr), kIconType, m_group.entries[i].id);
         ASSERT_TRUE(image.has_value());
         EXPECT_EQ(Bytes(*image), m_file[i].bytes);
     }
@@ -92,8 +90,7 @@ TEST_F(ApplicationIcon, DecodedPixelsAreTheFilesPixels)
         ASSERT_EQ(expected.size(), image.argb.size());
         for (std::size_t p = 0; p < expected.size(); ++p) {
             const auto width = static_cast<std::size_t>(image.width);
-            ASSERT_EQ(image.argb[p], expected[p])
-                << "first difference at x " << p % width << ", y " << p / width;
+            ASSERT_EQ(image.argb[p], expected[p]) << "first difference at x " << p % width << ", y " << p / width;
         }
     }
 }

@@ -20,7 +20,10 @@ namespace {
 
 using Bytes = std::vector<std::byte>;
 
-Bytes Copy(std::span<const std::byte> bytes) { return Bytes(bytes.begin(), bytes.end()); }
+Bytes Copy(std::span<const std::byte> bytes)
+{
+    return Bytes(bytes.begin(), bytes.end());
+}
 
 const CompiledResource* Find(const std::vector<CompiledResource>& resources, WORD type, WORD id)
 {
@@ -32,12 +35,10 @@ const CompiledResource* Find(const std::vector<CompiledResource>& resources, WOR
     return nullptr;
 }
 
-bool SameResources(const std::vector<CompiledResource>& a, const std::vector<CompiledResource>& b,
-                   std::size_t count)
+bool SameResources(const std::vector<CompiledResource>& a, const std::vector<CompiledResource>& b, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i) {
-        if (a[i].type != b[i].type || a[i].name != b[i].name ||
-            a[i].languageId != b[i].languageId ||
+        if (a[i].type != b[i].type || a[i].name != b[i].name || a[i].languageId != b[i].languageId ||
             !std::equal(a[i].data.begin(), a[i].data.end(), b[i].data.begin(), b[i].data.end())) {
             return false;
         }
@@ -84,18 +85,14 @@ TEST_F(MalformedResources, EveryShortPrefixIsRefused)
         const Bytes& bytes;
         std::function<bool(std::span<const std::byte>)> accepts;
     } cases[] = {
-        {"dialog template", m_dialog,
-         [](std::span<const std::byte> b) { return ParseDialogTemplate(b).has_value(); }},
-        {"icon group", m_group,
-         [](std::span<const std::byte> b) { return ParseIconGroup(b).has_value(); }},
-        {"icon image", m_image,
-         [](std::span<const std::byte> b) { return ParseIconImage(b).has_value(); }},
+        {"dialog template", m_dialog, [](std::span<const std::byte> b) { return ParseDialogTemplate(b).has_value(); }},
+        {"icon group", m_group, [](std::span<const std::byte> b) { return ParseIconGroup(b).has_value(); }},
+        {"icon image", m_image, [](std::span<const std::byte> b) { return ParseIconImage(b).has_value(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         for (std::size_t length = 0; length < c.bytes.size(); ++length) {
-            const Bytes prefix(c.bytes.begin(),
-                               c.bytes.begin() + static_cast<std::ptrdiff_t>(length));
+            const Bytes prefix(c.bytes.begin(), c.bytes.begin() + static_cast<std::ptrdiff_t>(length));
             EXPECT_FALSE(c.accepts(prefix)) << "accepted the first " << length << " bytes";
         }
         EXPECT_TRUE(c.accepts(c.bytes));
@@ -118,10 +115,9 @@ TEST_F(MalformedResources, EveryPrefixOfTheFileIsRefusedOrItsFirstEntries)
         EXPECT_TRUE(SameResources(*resources, *full, resources->size())) << "at " << length;
         const std::span<const std::byte> lastData =
             resources->empty() ? std::span<const std::byte>{} : resources->back().data;
-        const std::size_t end = resources->empty()
-                                    ? 32
-                                    : static_cast<std::size_t>(lastData.data() - prefix.data()) +
-                                          (lastData.size() + 3) / 4 * 4;
+        const std::size_t end = resources->empty() ? 32
+                                                   : static_cast<std::size_t>(lastData.data() - prefix.data()) +
+                                                         (lastData.size() + 3) / 4 * 4;
         EXPECT_EQ(end, length) << "accepted a prefix that does not end after an entry";
     }
 }

@@ -43,8 +43,7 @@ TEST(ProgramModule, HoldsExactlyTheProgramsResources)
             }
         }
     }
-    std::vector<std::pair<WORD, WORD>> expected = {
-        {5, IDD_BLEND_DIALOG}, {14, IDR_MAINFRAME}, {16, 1}};
+    std::vector<std::pair<WORD, WORD>> expected = {{5, IDD_BLEND_DIALOG}, {14, IDR_MAINFRAME}, {16, 1}};
     for (WORD id : iconIds) {
         expected.emplace_back(3, id);
     }
@@ -86,8 +85,7 @@ TEST(ProgramModule, LookupsThatFindNothing)
         {"a name given as text", module, "IDD_BLEND_DIALOG", RT_DIALOG},
         {"a type given as text", module, MAKEINTRESOURCEA(IDD_BLEND_DIALOG), "DIALOG"},
         {"an id with no dialog", module, MAKEINTRESOURCEA(IDD_BLEND_DIALOG + 1), RT_DIALOG},
-        {"the dialog's id as an icon group", module, MAKEINTRESOURCEA(IDD_BLEND_DIALOG),
-         RT_GROUP_ICON},
+        {"the dialog's id as an icon group", module, MAKEINTRESOURCEA(IDD_BLEND_DIALOG), RT_GROUP_ICON},
         {"a string table", module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(6)},
         {"a manifest", module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24)},
         {"another module", foreign, MAKEINTRESOURCEA(IDD_BLEND_DIALOG), RT_DIALOG},

@@ -30,7 +30,12 @@ TEST(ResourceStrings, Utf16BecomesUtf8)
         {"two UTF-8 bytes", std::u16string(u"\u00E9\0", 2), "\xC3\xA9"},
         {"three UTF-8 bytes", std::u16string(u"\u20AC\0", 2), "\xE2\x82\xAC"},
         {"a surrogate pair", std::u16string(u"\xD83D\xDE00\0", 3), "\xF0\x9F\x98\x80"},
-        {"a high surrogate alone", std::u16string(u"\xD83D" u"A\0", 3), "\xEF\xBF\xBD" "A"},
+        {"a high surrogate alone",
+         std::u16string(u"\xD83D"
+                        u"A\0",
+                        3),
+         "\xEF\xBF\xBD"
+         "A"},
         {"a low surrogate alone", std::u16string(u"\xDE00\0", 2), "\xEF\xBF\xBD"},
     };
     for (const auto& c : cases) {

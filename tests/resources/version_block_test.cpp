@@ -19,8 +19,7 @@ constexpr WORD kVersionId = 1;
 std::uint32_t Dword(const std::vector<std::uint8_t>& b, std::size_t index)
 {
     const std::size_t at = index * 4;
-    return b.at(at) | (b.at(at + 1) << 8) | (b.at(at + 2) << 16) |
-           (std::uint32_t{b.at(at + 3)} << 24);
+    return b.at(at) | (b.at(at + 1) << 8) | (b.at(at + 2) << 16) | (std::uint32_t{b.at(at + 3)} << 24);
 }
 
 class VersionResource : public testing::Test {

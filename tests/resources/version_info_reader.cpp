@@ -4,13 +4,18 @@ namespace {
 
 std::uint16_t Word(std::span<const std::byte> b, std::size_t at)
 {
-    return static_cast<std::uint16_t>(std::to_integer<unsigned>(b[at]) |
-                                      (std::to_integer<unsigned>(b[at + 1]) << 8));
+    return static_cast<std::uint16_t>(std::to_integer<unsigned>(b[at]) | (std::to_integer<unsigned>(b[at + 1]) << 8));
 }
 
-std::size_t Aligned(std::size_t offset) { return (offset + 3) / 4 * 4; }
+std::size_t Aligned(std::size_t offset)
+{
+    return (offset + 3) / 4 * 4;
+}
 
-char Ascii(std::uint16_t unit) { return unit < 0x80 ? static_cast<char>(unit) : '?'; }
+char Ascii(std::uint16_t unit)
+{
+    return unit < 0x80 ? static_cast<char>(unit) : '?';
+}
 
 // The block at offset start, which must end by end.
 std::optional<VersionBlock> ReadAt(std::span<const std::byte> b, std::size_t start, std::size_t end)

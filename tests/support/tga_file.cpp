@@ -5,7 +5,7 @@
 namespace testing_tga {
 
 std::vector<std::uint8_t> Tga32Bytes(std::uint8_t imageType, int width, int height,
-                                      const std::vector<std::uint32_t>& pixels)
+                                     const std::vector<std::uint32_t>& pixels)
 {
     // Offsets from the format's description: type at 2, width at 12 and height at 14 (both
     // little-endian), bits per pixel at 16, the descriptor at 17.

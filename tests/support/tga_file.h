@@ -13,7 +13,7 @@ namespace testing_tga {
 // (0xAARRGGBB), rows in file order, the first one meant as the bottom of the picture. With no
 // pixels, the header alone.
 std::vector<std::uint8_t> Tga32Bytes(std::uint8_t imageType, int width, int height,
-                                      const std::vector<std::uint32_t>& pixels = {});
+                                     const std::vector<std::uint32_t>& pixels = {});
 
 // Writes the bytes to the file; false when it cannot.
 bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);

@@ -122,9 +122,9 @@ Block Probe::ReadWindow(Window window, int x, int y, int width, int height) cons
     for (int row = 0; row < height; ++row)
         for (int column = 0; column < width; ++column) {
             const unsigned long pixel = XGetPixel(image, column, row);
-            block.pixels[static_cast<std::size_t>(row * width + column)] =
-                ToByte(pixel, visual->blue_mask) | (ToByte(pixel, visual->green_mask) << 8) |
-                (ToByte(pixel, visual->red_mask) << 16);
+            block.pixels[static_cast<std::size_t>(row * width + column)] = ToByte(pixel, visual->blue_mask) |
+                                                                           (ToByte(pixel, visual->green_mask) << 8) |
+                                                                           (ToByte(pixel, visual->red_mask) << 16);
         }
     XDestroyImage(image);
     return block;
@@ -143,7 +143,8 @@ void Probe::FillRoot(const std::function<std::uint32_t(int x, int y)>& pattern) 
                                   static_cast<unsigned>(Depth()));
     XImage* image = XCreateImage(m_display, visual, static_cast<unsigned>(Depth()), ZPixmap, 0, nullptr,
                                  static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
-    image->data = static_cast<char*>(calloc(static_cast<std::size_t>(image->bytes_per_line), static_cast<std::size_t>(height)));
+    image->data =
+        static_cast<char*>(calloc(static_cast<std::size_t>(image->bytes_per_line), static_cast<std::size_t>(height)));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const std::uint32_t p = pattern(x, y);

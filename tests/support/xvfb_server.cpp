@@ -109,11 +109,11 @@ std::unique_ptr<XvfbServer> XvfbServer::Start(const ServerOptions& options, std:
         why = "cannot make a pipe";
         return nullptr;
     }
-    const std::string screen = std::to_string(options.width) + "x" + std::to_string(options.height) + "x" +
-                               std::to_string(options.depth);
+    const std::string screen =
+        std::to_string(options.width) + "x" + std::to_string(options.height) + "x" + std::to_string(options.depth);
     std::unique_ptr<XvfbServer> server(new XvfbServer);
-    server->m_server = Spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", screen, "-dpi",
-                              "96", "-nolisten", "tcp", "-noreset"},
+    server->m_server = Spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", screen, "-dpi", "96",
+                              "-nolisten", "tcp", "-noreset"},
                              pipeFds[1]);
     close(pipeFds[1]);
     if (server->m_server < 0) {

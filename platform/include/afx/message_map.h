@@ -17,15 +17,15 @@ union AfxHandler {
 };
 
 enum class AfxShape : UINT {
-    End = 0,      // the entry that ends a map
-    VoidVoid,     // void Handler()
-    CursorVoid,   // HCURSOR Handler()
+    End = 0,     // the entry that ends a map
+    VoidVoid,    // void Handler()
+    CursorVoid,  // HCURSOR Handler()
 };
 
 struct AfxMessageMapEntry {
     UINT message;
-    UINT code;       // for WM_COMMAND: the notification code
-    UINT firstId;    // for WM_COMMAND: the range of control or command ids
+    UINT code;     // for WM_COMMAND: the notification code
+    UINT firstId;  // for WM_COMMAND: the range of control or command ids
     UINT lastId;
     AfxShape shape;
     AfxHandler handler;
@@ -39,6 +39,8 @@ struct AfxMessageMap {
 // The first entry of the chain for a message (and, for WM_COMMAND, its code and id), or null.
 const AfxMessageMapEntry* AfxFindMessageEntry(const AfxMessageMap* map, UINT message, UINT code, UINT id);
 
+// The macros' tables are laid out as the rows they build, which the formatter would not keep.
+// clang-format off
 #define DECLARE_MESSAGE_MAP()                                 \
 protected:                                                    \
     static const AfxMessageMap* GetThisMessageMap();          \
@@ -78,3 +80,4 @@ private:
 #define ON_BN_CLICKED(id, handler)                                \
     {WM_COMMAND, BN_CLICKED, (id), (id), AfxShape::VoidVoid,      \
      {.voidVoid = static_cast<void (CCmdTarget::*)()>(&ThisClass::handler)}},
+// clang-format on

@@ -69,8 +69,14 @@ struct RECT {
     LONG bottom;
 };
 
-inline constexpr WORD LOWORD(UINT_PTR value) { return static_cast<WORD>(value & 0xFFFF); }
-inline constexpr WORD HIWORD(UINT_PTR value) { return static_cast<WORD>((value >> 16) & 0xFFFF); }
+inline constexpr WORD LOWORD(UINT_PTR value)
+{
+    return static_cast<WORD>(value & 0xFFFF);
+}
+inline constexpr WORD HIWORD(UINT_PTR value)
+{
+    return static_cast<WORD>((value >> 16) & 0xFFFF);
+}
 inline constexpr WPARAM MAKEWPARAM(WORD low, WORD high)
 {
     return static_cast<WPARAM>(static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16));

@@ -42,13 +42,9 @@ BOOL CCmdTarget::OnCmdMsg(UINT id, UINT code)
 LRESULT CCmdTarget::CallHandler(const AfxMessageMapEntry& entry)
 {
     switch (entry.shape) {
-    case AfxShape::VoidVoid:
-        (this->*entry.handler.voidVoid)();
-        return 0;
-    case AfxShape::CursorVoid:
-        return reinterpret_cast<LRESULT>((this->*entry.handler.cursorVoid)());
-    case AfxShape::End:
-        break;
+    case AfxShape::VoidVoid: (this->*entry.handler.voidVoid)(); return 0;
+    case AfxShape::CursorVoid: return reinterpret_cast<LRESULT>((this->*entry.handler.cursorVoid)());
+    case AfxShape::End: break;
     }
     return 0;
 }

@@ -5,8 +5,7 @@
 
 #include "resources/resource_reader.h"
 
-std::optional<std::vector<CompiledResource>> ParseCompiledResources(
-    std::span<const std::byte> file)
+std::optional<std::vector<CompiledResource>> ParseCompiledResources(std::span<const std::byte> file)
 {
     std::vector<CompiledResource> resources;
     ResourceReader reader(file);

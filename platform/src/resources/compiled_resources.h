@@ -31,5 +31,4 @@ struct CompiledResource {
 // whole file is well-formed: it opens with the empty entry, every header holds at least its own
 // fields, every entry's data and padding lie inside the file, and the last entry ends exactly at
 // the end of the file.
-std::optional<std::vector<CompiledResource>> ParseCompiledResources(
-    std::span<const std::byte> file);
+std::optional<std::vector<CompiledResource>> ParseCompiledResources(std::span<const std::byte> file);

@@ -40,8 +40,7 @@ std::optional<DialogTemplate> ParseDialogTemplate(std::span<const std::byte> byt
     ResourceReader reader(bytes);
     const WORD version = reader.ReadU16();
     const WORD signature = reader.ReadU16();
-    if (!reader.Ok() || version != kExtendedTemplateVersion ||
-        signature != kExtendedTemplateSignature) {
+    if (!reader.Ok() || version != kExtendedTemplateVersion || signature != kExtendedTemplateSignature) {
         return std::nullopt;
     }
     DialogTemplate dialog;

@@ -14,14 +14,13 @@ constexpr std::uint32_t kOpaque = 0xFF000000u;
 // Bytes in one stored row: rows are padded to a multiple of 4 bytes.
 std::size_t RowBytes(int width, int bitsPerPixel)
 {
-    return (static_cast<std::size_t>(width) * static_cast<std::size_t>(bitsPerPixel) + 31) / 32 *
-           4;
+    return (static_cast<std::size_t>(width) * static_cast<std::size_t>(bitsPerPixel) + 31) / 32 * 4;
 }
 
 std::uint32_t Rgb(std::byte blue, std::byte green, std::byte red)
 {
-    return (std::to_integer<std::uint32_t>(red) << 16) |
-           (std::to_integer<std::uint32_t>(green) << 8) | std::to_integer<std::uint32_t>(blue);
+    return (std::to_integer<std::uint32_t>(red) << 16) | (std::to_integer<std::uint32_t>(green) << 8) |
+           std::to_integer<std::uint32_t>(blue);
 }
 
 // The index of pixel x in a row of 1, 4 or 8 bits per pixel; the leftmost pixel is in the byte's
@@ -30,8 +29,7 @@ unsigned PaletteIndex(std::span<const std::byte> row, int x, int bitsPerPixel)
 {
     const auto bit = static_cast<std::size_t>(x) * static_cast<std::size_t>(bitsPerPixel);
     const unsigned byte = std::to_integer<unsigned>(row[bit / 8]);
-    const unsigned shift =
-        8u - static_cast<unsigned>(bitsPerPixel) - static_cast<unsigned>(bit % 8);
+    const unsigned shift = 8u - static_cast<unsigned>(bitsPerPixel) - static_cast<unsigned>(bit % 8);
     return (byte >> shift) & ((1u << bitsPerPixel) - 1u);
 }
 
@@ -144,14 +142,11 @@ std::optional<IconImage> ParseIconImage(std::span<const std::byte> bytes)
     image.height = height;
     image.argb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (int stored = 0; stored < height; ++stored) {
-        const auto line =
-            colourBits.subspan(static_cast<std::size_t>(stored) * colourStride, colourStride);
-        const auto mask =
-            maskBits.subspan(static_cast<std::size_t>(stored) * maskStride, maskStride);
+        const auto line = colourBits.subspan(static_cast<std::size_t>(stored) * colourStride, colourStride);
+        const auto mask = maskBits.subspan(static_cast<std::size_t>(stored) * maskStride, maskStride);
         // Rows are stored bottom first.
         std::uint32_t* out =
-            image.argb.data() + static_cast<std::size_t>(height - 1 - stored) *
-                                    static_cast<std::size_t>(width);
+            image.argb.data() + static_cast<std::size_t>(height - 1 - stored) * static_cast<std::size_t>(width);
         for (int x = 0; x < width; ++x) {
             const auto i = static_cast<std::size_t>(x);
             std::uint32_t colour = 0;
@@ -176,8 +171,7 @@ std::optional<IconImage> ParseIconImage(std::span<const std::byte> bytes)
     return image;
 }
 
-std::optional<IconImage> ParseIconImage(std::span<const std::byte> bytes,
-                                        const IconGroupEntry& entry)
+std::optional<IconImage> ParseIconImage(std::span<const std::byte> bytes, const IconGroupEntry& entry)
 {
     auto image = ParseIconImage(bytes);
     if (!image || image->width != entry.PixelWidth() || image->height != entry.PixelHeight()) {

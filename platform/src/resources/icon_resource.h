@@ -58,5 +58,4 @@ std::optional<IconGroup> ParseIconGroup(std::span<const std::byte> bytes);
 // colour past its palette. Bytes after the mask are ignored.
 std::optional<IconImage> ParseIconImage(std::span<const std::byte> bytes);
 // The same, and nullopt also when the image's size is not the one its group entry gives.
-std::optional<IconImage> ParseIconImage(std::span<const std::byte> bytes,
-                                        const IconGroupEntry& entry);
+std::optional<IconImage> ParseIconImage(std::span<const std::byte> bytes, const IconGroupEntry& entry);

@@ -75,8 +75,7 @@ HMODULE GetModuleHandleA(LPCSTR moduleName)
 HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type)
 {
     ResourceModule* found = ModuleFromHandle(module);
-    if (found == nullptr || name == nullptr || type == nullptr || !IS_INTRESOURCE(name) ||
-        !IS_INTRESOURCE(type)) {
+    if (found == nullptr || name == nullptr || type == nullptr || !IS_INTRESOURCE(name) || !IS_INTRESOURCE(type)) {
         return nullptr;
     }
     const auto id = static_cast<WORD>(reinterpret_cast<UINT_PTR>(name));
@@ -101,7 +100,10 @@ HGLOBAL LoadResource(HMODULE module, HRSRC resource)
     return const_cast<std::byte*>(entry->data.data());
 }
 
-LPVOID LockResource(HGLOBAL loaded) { return loaded; }
+LPVOID LockResource(HGLOBAL loaded)
+{
+    return loaded;
+}
 
 DWORD SizeofResource(HMODULE module, HRSRC resource)
 {

@@ -21,8 +21,14 @@ void AppendUtf8(std::string& out, char32_t c)
     }
 }
 
-bool IsHighSurrogate(std::uint16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(std::uint16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool IsHighSurrogate(std::uint16_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool IsLowSurrogate(std::uint16_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 
 constexpr char32_t kReplacementCharacter = 0xFFFD;
 
@@ -63,9 +69,15 @@ std::uint32_t ResourceReader::ReadU32()
     return low | (high << 16);
 }
 
-std::int16_t ResourceReader::ReadI16() { return static_cast<std::int16_t>(ReadU16()); }
+std::int16_t ResourceReader::ReadI16()
+{
+    return static_cast<std::int16_t>(ReadU16());
+}
 
-std::int32_t ResourceReader::ReadI32() { return static_cast<std::int32_t>(ReadU32()); }
+std::int32_t ResourceReader::ReadI32()
+{
+    return static_cast<std::int32_t>(ReadU32());
+}
 
 std::span<const std::byte> ResourceReader::ReadBytes(std::size_t count)
 {

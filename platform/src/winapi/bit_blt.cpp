@@ -21,10 +21,10 @@ Block ClipToBoth(int x, int y, int width, int height, SurfaceSize destination, i
     const long long dy = static_cast<long long>(y) - srcY;
     const long long left = std::max({static_cast<long long>(x), 0LL, 0LL + dx});
     const long long top = std::max({static_cast<long long>(y), 0LL, 0LL + dy});
-    const long long right = std::min({static_cast<long long>(x) + width, static_cast<long long>(destination.width),
-                                      source.width + dx});
-    const long long bottom = std::min({static_cast<long long>(y) + height, static_cast<long long>(destination.height),
-                                       source.height + dy});
+    const long long right =
+        std::min({static_cast<long long>(x) + width, static_cast<long long>(destination.width), source.width + dx});
+    const long long bottom =
+        std::min({static_cast<long long>(y) + height, static_cast<long long>(destination.height), source.height + dy});
     if (right <= left || bottom <= top)
         return {0, 0, 0, 0};
     return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),

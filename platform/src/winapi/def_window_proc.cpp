@@ -14,8 +14,8 @@ namespace {
 
 LRESULT FillBackground(HWND__* window, HDC dc)
 {
-    HBRUSH brush = window->windowClass->background != nullptr ? window->windowClass->background
-                                                              : GetSysColorBrush(COLOR_BTNFACE);
+    HBRUSH brush =
+        window->windowClass->background != nullptr ? window->windowClass->background : GetSysColorBrush(COLOR_BTNFACE);
     const RECT client{0, 0, window->width, window->height};
     return FillRect(dc, &client, brush) != 0 ? 1 : 0;
 }
@@ -35,8 +35,7 @@ LRESULT DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_ERASEBKGND:
-    case WM_ICONERASEBKGND:
-        return FillBackground(window, reinterpret_cast<HDC>(wParam));
+    case WM_ICONERASEBKGND: return FillBackground(window, reinterpret_cast<HDC>(wParam));
     case WM_SETTEXT:
         window->text = lParam != 0 ? reinterpret_cast<const char*>(lParam) : "";
         if (!window->IsChild())
@@ -52,11 +51,8 @@ LRESULT DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
         reinterpret_cast<char*>(lParam)[count] = '\0';
         return static_cast<LRESULT>(count);
     }
-    case WM_GETTEXTLENGTH:
-        return static_cast<LRESULT>(window->text.size());
-    case WM_CLOSE:
-        DestroyWindow(window);
-        return 0;
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(window->text.size());
+    case WM_CLOSE: DestroyWindow(window); return 0;
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
         case SC_CLOSE: SendMessageA(window, WM_CLOSE, 0, 0); break;
@@ -73,8 +69,7 @@ LRESULT DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
             PublishWindowIcons(window);
         return reinterpret_cast<LRESULT>(previous);
     }
-    case WM_GETICON:
-        return reinterpret_cast<LRESULT>(wParam == ICON_BIG ? window->bigIcon : window->smallIcon);
+    case WM_GETICON: return reinterpret_cast<LRESULT>(wParam == ICON_BIG ? window->bigIcon : window->smallIcon);
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE && !window->IsChild()) {
             HWND__* focus = LiveWindow(GetFocus());
@@ -82,7 +77,6 @@ LRESULT DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
                 SetFocus(window);
         }
         return 0;
-    default:
-        return 0;
+    default: return 0;
     }
 }

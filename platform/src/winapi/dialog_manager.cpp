@@ -20,7 +20,6 @@ namespace {
 constexpr DWORD kMinimizeBox = 0x00020000;  // WS_MINIMIZEBOX
 constexpr WORD kButtonClassOrdinal = 0x0080;
 
-
 // A dialog that cannot be made is -1 to the caller, which the program does not look at: say why
 // where a person will see it, rather than show nothing without a word.
 void Complain(const char* why)
@@ -98,9 +97,9 @@ HWND CreateDialogWindow(const DialogTemplate& t, HWND owner, DLGPROC procedure, 
 
     const int baseX = font->baseUnitX, baseY = font->baseUnitY;
     const int width = Scale(t.cx, baseX, 4), height = Scale(t.cy, baseY, 8);
-    HWND__* dialog = CreateWindowExA(t.exStyle, kDialogClassName, t.title.c_str(), t.style & ~WS_VISIBLE,
-                                     Scale(t.x, baseX, 4), Scale(t.y, baseY, 8), width, height, owner, nullptr,
-                                     nullptr, nullptr);
+    HWND__* dialog =
+        CreateWindowExA(t.exStyle, kDialogClassName, t.title.c_str(), t.style & ~WS_VISIBLE, Scale(t.x, baseX, 4),
+                        Scale(t.y, baseY, 8), width, height, owner, nullptr, nullptr, nullptr);
     if (dialog == nullptr) {
         if (ownsFont)
             FreeFont(font);
@@ -132,9 +131,8 @@ HWND CreateDialogWindow(const DialogTemplate& t, HWND owner, DLGPROC procedure, 
     }
 
     HWND firstTabStop = GetNextDlgTabItem(dialog, nullptr, FALSE);
-    const INT_PTR focusDefault = procedure != nullptr
-                                     ? procedure(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(firstTabStop), param)
-                                     : TRUE;
+    const INT_PTR focusDefault =
+        procedure != nullptr ? procedure(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(firstTabStop), param) : TRUE;
     if (LiveWindow(dialog) == nullptr)
         return nullptr;
     if (focusDefault != 0)
@@ -207,8 +205,8 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
 {
     if (templateName == nullptr || !IS_INTRESOURCE(templateName))
         return -1;
-    const auto bytes = FindResourceBytes(instance, 5 /* RT_DIALOG */,
-                                         static_cast<WORD>(reinterpret_cast<UINT_PTR>(templateName)));
+    const auto bytes =
+        FindResourceBytes(instance, 5 /* RT_DIALOG */, static_cast<WORD>(reinterpret_cast<UINT_PTR>(templateName)));
     if (!bytes) {
         Complain("the program has no dialog template of that id");
         return -1;
@@ -292,7 +290,7 @@ BOOL IsDialogMessageA(HWND dialogHandle, MSG* message)
     case VK_RETURN: {
         const LRESULT defId = SendMessageA(dialog, DM_GETDEFID, 0, 0);
         const WORD id = HIWORD(static_cast<UINT_PTR>(defId)) == DC_HASDEFID ? LOWORD(static_cast<UINT_PTR>(defId))
-                                                                             : static_cast<WORD>(IDOK);
+                                                                            : static_cast<WORD>(IDOK);
         HWND control = GetDlgItem(dialog, id);
         if (control == nullptr || IsWindowEnabled(control))
             SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control));
@@ -302,11 +300,8 @@ BOOL IsDialogMessageA(HWND dialogHandle, MSG* message)
         SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
         return TRUE;
-    case VK_F1:
-        SendMessageA(dialog, WM_HELP, 0, 0);
-        return TRUE;
-    default:
-        return FALSE;
+    case VK_F1: SendMessageA(dialog, WM_HELP, 0, 0); return TRUE;
+    default: return FALSE;
     }
 }
 
@@ -359,9 +354,7 @@ LRESULT DefDlgProcA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
             dialog->controlState = nullptr;
         }
         return 0;
-    case WM_COMMAND:
-        return 0;
-    default:
-        return DefWindowProcA(handle, message, wParam, lParam);
+    case WM_COMMAND: return 0;
+    default: return DefWindowProcA(handle, message, wParam, lParam);
     }
 }

@@ -144,13 +144,9 @@ void TranslateXEvent(XEvent& event)
     }
     case ButtonPress:
     case ButtonRelease:
-    case MotionNotify:
-        TranslatePointer(window, event);
-        break;
+    case MotionNotify: TranslatePointer(window, event); break;
     case KeyPress:
-    case KeyRelease:
-        TranslateKey(window, event);
-        break;
+    case KeyRelease: TranslateKey(window, event); break;
     case ClientMessage:
         if (event.xclient.message_type == c.atoms.wmProtocols && event.xclient.format == 32 &&
             static_cast<Atom>(event.xclient.data.l[0]) == c.atoms.wmDeleteWindow)
@@ -170,9 +166,7 @@ void TranslateXEvent(XEvent& event)
         if (!window->IsChild())
             OnTopLevelViewable(window);
         break;
-    case UnmapNotify:
-        window->viewable = false;
-        break;
+    case UnmapNotify: window->viewable = false; break;
     case PropertyNotify:
         if (event.xproperty.atom == c.atoms.wmState && !window->IsChild())
             TranslateWmState(window);
@@ -192,7 +186,6 @@ void TranslateXEvent(XEvent& event)
         }
         SendMessageA(window, WM_ACTIVATE, event.type == FocusIn ? WA_ACTIVE : WA_INACTIVE, 0);
         break;
-    default:
-        break;
+    default: break;
     }
 }

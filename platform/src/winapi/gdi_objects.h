@@ -33,11 +33,11 @@ enum class DcKind { OfScreen, OfWindow, InMemory };
 
 struct HDC__ {
     DcKind kind = DcKind::InMemory;
-    HWND window = nullptr;          // a window's context
-    Drawable drawable = 0;          // the root window or the window's X window; 0 for memory
-    GC gc = nullptr;                // made on first drawing
-    XftDraw* xft = nullptr;         // made on first text
-    HGDIOBJ__* bitmap = nullptr;    // a memory context's selected bitmap
+    HWND window = nullptr;        // a window's context
+    Drawable drawable = 0;        // the root window or the window's X window; 0 for memory
+    GC gc = nullptr;              // made on first drawing
+    XftDraw* xft = nullptr;       // made on first text
+    HGDIOBJ__* bitmap = nullptr;  // a memory context's selected bitmap
     HGDIOBJ brush = nullptr;
     bool fromBeginPaint = false;
 };

@@ -95,9 +95,9 @@ void QueueInput(const MSG& message, bool toFocus)
 
 void DropQueuedMessagesFor(HWND window)
 {
-    g_queue.erase(std::remove_if(g_queue.begin(), g_queue.end(),
-                                 [window](const Queued& q) { return q.message.hwnd == window; }),
-                  g_queue.end());
+    g_queue.erase(
+        std::remove_if(g_queue.begin(), g_queue.end(), [window](const Queued& q) { return q.message.hwnd == window; }),
+        g_queue.end());
 }
 
 bool NextMessage(MSG& message, bool wait)

@@ -11,9 +11,9 @@
 namespace {
 
 struct ButtonState {
-    bool pressed = false;         // drawn sunken
-    bool trackingMouse = false;   // the left button went down on us and is still down
-    bool spaceDown = false;       // Space went down while we had the focus
+    bool pressed = false;        // drawn sunken
+    bool trackingMouse = false;  // the left button went down on us and is still down
+    bool spaceDown = false;      // Space went down while we had the focus
     HFONT font = nullptr;
 };
 
@@ -99,20 +99,15 @@ LRESULT PushButtonProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
         delete &state;
         button->controlState = nullptr;
         return 0;
-    case WM_PAINT:
-        Paint(button);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;  // the paint fills the whole button
+    case WM_PAINT: Paint(button); return 0;
+    case WM_ERASEBKGND: return 1;  // the paint fills the whole button
     case WM_SETFONT:
         state.font = reinterpret_cast<HFONT>(wParam);
         if (lParam != 0)
             InvalidateRect(button, nullptr, TRUE);
         return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(state.font);
-    case WM_GETDLGCODE:
-        return DLGC_BUTTON | (IsDefault(button) ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(state.font);
+    case WM_GETDLGCODE: return DLGC_BUTTON | (IsDefault(button) ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
     case WM_LBUTTONDOWN:
         if (!button->enabled)
             return 0;
@@ -158,9 +153,7 @@ LRESULT PushButtonProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         return DefWindowProcA(handle, message, wParam, lParam);
-    case WM_SETFOCUS:
-        InvalidateRect(button, nullptr, TRUE);
-        return 0;
+    case WM_SETFOCUS: InvalidateRect(button, nullptr, TRUE); return 0;
     case WM_KILLFOCUS:
         if (state.spaceDown) {
             state.spaceDown = false;
@@ -168,23 +161,15 @@ LRESULT PushButtonProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
         }
         InvalidateRect(button, nullptr, TRUE);
         return 0;
-    case WM_ENABLE:
-        InvalidateRect(button, nullptr, TRUE);
-        return 0;
-    case BM_CLICK:
-        Click(button);
-        return 0;
-    case BM_GETSTATE:
-        return (state.pressed ? BST_PUSHED : 0) | (GetFocus() == button ? BST_FOCUS : 0);
-    case BM_SETSTATE:
-        SetPressed(button, wParam != 0);
-        return 0;
+    case WM_ENABLE: InvalidateRect(button, nullptr, TRUE); return 0;
+    case BM_CLICK: Click(button); return 0;
+    case BM_GETSTATE: return (state.pressed ? BST_PUSHED : 0) | (GetFocus() == button ? BST_FOCUS : 0);
+    case BM_SETSTATE: SetPressed(button, wParam != 0); return 0;
     case BM_SETSTYLE:
         button->style = (button->style & ~BS_TYPEMASK) | (static_cast<DWORD>(wParam) & BS_TYPEMASK);
         if (lParam != 0)
             InvalidateRect(button, nullptr, TRUE);
         return 0;
-    default:
-        return DefWindowProcA(handle, message, wParam, lParam);
+    default: return DefWindowProcA(handle, message, wParam, lParam);
     }
 }

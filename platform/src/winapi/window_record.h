@@ -17,24 +17,24 @@ struct HWND__ {
     Window xwindow = 0;
     const WindowClass* windowClass = nullptr;
     WNDPROC procedure = nullptr;
-    HWND__* parent = nullptr;               // for a child window
-    HWND__* owner = nullptr;                // for a top-level window that another owns
-    std::vector<HWND__*> children;          // in creation order, which is also the tab order
+    HWND__* parent = nullptr;       // for a child window
+    HWND__* owner = nullptr;        // for a top-level window that another owns
+    std::vector<HWND__*> children;  // in creation order, which is also the tab order
     DWORD style = 0;
     DWORD exStyle = 0;
-    UINT_PTR id = 0;                         // a child window's control id
-    std::string text;                        // UTF-8, which for our texts is ASCII
-    int x = 0, y = 0;                        // client area: in the parent's client area, or on the screen
+    UINT_PTR id = 0;   // a child window's control id
+    std::string text;  // UTF-8, which for our texts is ASCII
+    int x = 0, y = 0;  // client area: in the parent's client area, or on the screen
     int width = 0, height = 0;
     LONG_PTR userData = 0;
-    LONG_PTR dialogWords[3] = {};           // DWLP_MSGRESULT, DWLP_DLGPROC, DWLP_USER
-    void* controlState = nullptr;           // owned by the window's class procedure
+    LONG_PTR dialogWords[3] = {};  // DWLP_MSGRESULT, DWLP_DLGPROC, DWLP_USER
+    void* controlState = nullptr;  // owned by the window's class procedure
     HICON bigIcon = nullptr;
     HICON smallIcon = nullptr;
 
     bool enabled = true;
-    bool mapped = false;                    // the X window is mapped (for a top-level: we asked for it)
-    bool viewable = false;                  // the X server shows it (MapNotify seen)
+    bool mapped = false;    // the X window is mapped (for a top-level: we asked for it)
+    bool viewable = false;  // the X server shows it (MapNotify seen)
     bool iconic = false;
     bool destroying = false;
 

@@ -22,16 +22,16 @@ std::unordered_set<HWND__*> g_live;
 std::unordered_map<Window, HWND__*> g_byXWindow;
 std::vector<HWND__*> g_topLevels;
 
-constexpr long kTopLevelEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                                 KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask |
-                                 PropertyChangeMask;
-constexpr long kChildEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                              StructureNotifyMask;
+constexpr long kTopLevelEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
+                                 KeyReleaseMask | StructureNotifyMask | FocusChangeMask | PropertyChangeMask;
+constexpr long kChildEvents =
+    ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | StructureNotifyMask;
 
 unsigned long BackgroundPixel(const WindowClass* windowClass)
 {
     const HGDIOBJ__* brush = LiveGdiObject(windowClass->background);
-    const COLORREF color = brush != nullptr && brush->kind == GdiKind::Brush ? brush->color : GetSysColor(COLOR_BTNFACE);
+    const COLORREF color =
+        brush != nullptr && brush->kind == GdiKind::Brush ? brush->color : GetSysColor(COLOR_BTNFACE);
     return x11::PixelFromColor(color);
 }
 
@@ -336,7 +336,8 @@ int GetWindowTextA(HWND window, LPSTR buffer, int size)
 {
     if (LiveWindow(window) == nullptr || buffer == nullptr || size <= 0)
         return 0;
-    return static_cast<int>(SendMessageA(window, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
+    return static_cast<int>(
+        SendMessageA(window, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
 }
 
 int GetWindowTextLengthA(HWND window)

@@ -40,22 +40,23 @@ PixelFormat DescribeFormat(Display* display, const XVisualInfo& info)
                 format.bitsPerPixel = formats[i].bits_per_pixel;
         XFree(formats);
     }
-    format.isBgrx32 = format.bitsPerPixel == 32 && ImageByteOrder(display) == LSBFirst &&
-                      format.redMask == 0xFF0000 && format.greenMask == 0x00FF00 && format.blueMask == 0x0000FF;
+    format.isBgrx32 = format.bitsPerPixel == 32 && ImageByteOrder(display) == LSBFirst && format.redMask == 0xFF0000 &&
+                      format.greenMask == 0x00FF00 && format.blueMask == 0x0000FF;
     return format;
 }
 
 Atoms InternAtoms(Display* display)
 {
-    const char* names[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_STATE", "_NET_WM_NAME", "_NET_WM_ICON",
-                           "_NET_WM_STATE", "_NET_WM_STATE_MODAL", "_NET_WM_WINDOW_TYPE",
-                           "_NET_WM_WINDOW_TYPE_DIALOG", "_MOTIF_WM_HINTS", "UTF8_STRING"};
+    const char* names[] = {"WM_PROTOCOLS",        "WM_DELETE_WINDOW",    "WM_STATE",
+                           "_NET_WM_NAME",        "_NET_WM_ICON",        "_NET_WM_STATE",
+                           "_NET_WM_STATE_MODAL", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG",
+                           "_MOTIF_WM_HINTS",     "UTF8_STRING"};
     constexpr int kCount = sizeof(names) / sizeof(names[0]);
     Atom atoms[kCount] = {};
     XInternAtoms(display, const_cast<char**>(names), kCount, False, atoms);
     Atoms result{};
-    Atom* fields[] = {&result.wmProtocols,     &result.wmDeleteWindow, &result.wmState,
-                      &result.netWmName,       &result.netWmIcon,      &result.netWmState,
+    Atom* fields[] = {&result.wmProtocols,     &result.wmDeleteWindow,  &result.wmState,
+                      &result.netWmName,       &result.netWmIcon,       &result.netWmState,
                       &result.netWmStateModal, &result.netWmWindowType, &result.netWmWindowTypeDialog,
                       &result.motifWmHints,    &result.utf8String};
     static_assert(sizeof(fields) / sizeof(fields[0]) == kCount);
@@ -102,8 +103,9 @@ Connection& Open()
     // Screen blocks are converted through the visual's channel masks; a colour-mapped visual has
     // none, and 8 bits per channel or fewer with at most 32 bits per pixel is what we convert.
     if (!trueColor || c.format.bitsPerPixel == 0 || c.format.bitsPerPixel > 32 || c.format.depth < 15)
-        EndProgram("the X display's default visual is not a TrueColor visual of depth 15 or more; "
-                   "only such displays are supported");
+        EndProgram(
+            "the X display's default visual is not a TrueColor visual of depth 15 or more; "
+            "only such displays are supported");
 
     c.atoms = InternAtoms(display);
     g_open = true;

@@ -46,8 +46,8 @@ struct Channel {
     {
         if (bits == 0)
             return 0;
-        const unsigned long value = bits >= 8 ? static_cast<unsigned long>(byte) << (bits - 8)
-                                              : static_cast<unsigned long>(byte) >> (8 - bits);
+        const unsigned long value =
+            bits >= 8 ? static_cast<unsigned long>(byte) << (bits - 8) : static_cast<unsigned long>(byte) >> (8 - bits);
         return value << shift;
     }
 };
@@ -56,7 +56,6 @@ struct Channels {
     Channel red, green, blue;
     explicit Channels(const PixelFormat& f) : red(f.redMask), green(f.greenMask), blue(f.blueMask) {}
 };
-
 
 // The image's pixels as B, G, R, 0 rows.
 void CopyFromImage(const XImage* image, int width, int height, PixelRows rows)
@@ -76,8 +75,8 @@ void CopyFromImage(const XImage* image, int width, int height, PixelRows rows)
         std::uint32_t* to = rows.top + row * rows.stride;
         for (int column = 0; column < width; ++column) {
             const unsigned long pixel = XGetPixel(const_cast<XImage*>(image), column, row);
-            to[column] = channels.blue.ToByte(pixel) | (channels.green.ToByte(pixel) << 8) |
-                         (channels.red.ToByte(pixel) << 16);
+            to[column] =
+                channels.blue.ToByte(pixel) | (channels.green.ToByte(pixel) << 8) | (channels.red.ToByte(pixel) << 16);
         }
     }
 }
@@ -145,7 +144,8 @@ bool WriteBlock(Drawable drawable, GC gc, int x, int y, int width, int height, P
     }
     Connection& c = Open();
     const int bytesPerLine = ((width * c.format.bitsPerPixel + 31) / 32) * 4;
-    char* data = static_cast<char*>(std::malloc(static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(height)));
+    char* data =
+        static_cast<char*>(std::malloc(static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(height)));
     if (data == nullptr)
         return false;
     XImage* image = XCreateImage(c.display, c.visual, static_cast<unsigned>(c.format.depth), ZPixmap, 0, data,

@@ -13,8 +13,8 @@
 namespace x11 {
 
 struct PixelRows {
-    std::uint32_t* top;        // the block's top row on the screen
-    std::ptrdiff_t stride;     // pixels from one screen row to the next, negative for bottom-up
+    std::uint32_t* top;     // the block's top row on the screen
+    std::ptrdiff_t stride;  // pixels from one screen row to the next, negative for bottom-up
 };
 
 // Reads w x h pixels at (x, y) of the drawable. Byte 3 of each pixel comes back 0. False when the

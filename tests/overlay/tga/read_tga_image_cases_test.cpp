@@ -23,9 +23,13 @@ struct ReadCase {
     std::uint32_t height = 0;
 };
 
-void PrintTo(const ReadCase& readCase, std::ostream* out) { *out << readCase.name; }
+void PrintTo(const ReadCase& readCase, std::ostream* out)
+{
+    *out << readCase.name;
+}
 
-TgaFileBytes Tga(std::uint8_t imageType, std::uint16_t width, std::uint16_t height) {
+TgaFileBytes Tga(std::uint8_t imageType, std::uint16_t width, std::uint16_t height)
+{
     return {imageType, width, height};
 }
 
@@ -43,17 +47,16 @@ const ReadCase kCases[] = {
     {"type130_refused", Tga(130, 3, 2).Append(24), kRefused},
     // A short file fills the header as far as it goes; the rest stays zero.
     {"empty_file_is_type0", {}, kRefused},
-    {"two_bytes_are_type0",
-     Tga(2, 3, 2).Byte(kIdLength, 5).Byte(kColorMapType, 1).Truncate(2), kRefused},
+    {"two_bytes_are_type0", Tga(2, 3, 2).Byte(kIdLength, 5).Byte(kColorMapType, 1).Truncate(2), kRefused},
     {"three_bytes_type2_zero_size", Tga(2, 3, 2).Truncate(3), kImage, 0, 0},
     {"fifteen_bytes_give_half_the_height", Tga(2, 3, 0x0105).Truncate(15), kImage, 3, 5},
     {"seventeen_bytes_all_transparent", Tga(2, 4, 3).Truncate(17), kImage, 4, 3},
     {"header_only_all_transparent", Tga(2, 2, 2), kImage, 2, 2},
     // Pixels are 4 bytes from offset 18, whatever depth, ID or colour map the header gives.
-    {"depth24_still_4_bytes_per_pixel",
-     Tga(2, 2, 2).Byte(kPixelDepth, 24).Byte(kImageDescriptor, 0).Append(24), kImage, 2, 2},
-    {"id_bytes_are_the_first_pixel_bytes",
-     Tga(2, 2, 1).Byte(kIdLength, 4).Append({'I', 'D', '!', 0}).Append(8), kImage, 2, 1},
+    {"depth24_still_4_bytes_per_pixel", Tga(2, 2, 2).Byte(kPixelDepth, 24).Byte(kImageDescriptor, 0).Append(24), kImage,
+     2, 2},
+    {"id_bytes_are_the_first_pixel_bytes", Tga(2, 2, 1).Byte(kIdLength, 4).Append({'I', 'D', '!', 0}).Append(8), kImage,
+     2, 1},
     {"colour_map_and_other_fields_not_consulted",
      Tga(2, 2, 2)
          .Byte(kColorMapType, 1)
@@ -83,7 +86,8 @@ const ReadCase kCases[] = {
 
 class TgaReadCaseTest : public TgaReadTest, public ::testing::WithParamInterface<ReadCase> {};
 
-TEST_P(TgaReadCaseTest, GivesTheResultAndBytesTheFileHolds) {
+TEST_P(TgaReadCaseTest, GivesTheResultAndBytesTheFileHolds)
+{
     const ReadCase& readCase = GetParam();
     ASSERT_NO_FATAL_FAILURE(WriteFile(kTgaFileName, readCase.file));
 
@@ -103,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(Files, TgaReadCaseTest, ::testing::ValuesIn(kCases),
                          [](const auto& named) { return std::string{named.param.name}; });
 
 // Each field of the record takes the file bytes at its offset, 16-bit fields low byte first.
-TEST_F(TgaReadTest, HeaderFieldsTakeTheBytesAtTheirOffsets) {
+TEST_F(TgaReadTest, HeaderFieldsTakeTheBytesAtTheirOffsets)
+{
     std::vector<std::uint8_t> file;
     for (std::uint8_t byte = 0x01; byte <= 0x12; ++byte) {
         file.push_back(byte);
@@ -116,11 +121,13 @@ TEST_F(TgaReadTest, HeaderFieldsTakeTheBytesAtTheirOffsets) {
     // Copied out: the fields are packed, and the test framework takes its values by reference.
     TgaHeader h;
     std::memcpy(&h, &header, sizeof h);
-    const unsigned fields[] = {h.idLength,  h.colorMapType, h.imageType,  h.colorMapFirstEntryIndex,
-                               h.colorMapLength, h.colorMapEntrySize, h.xOrigin, h.yOrigin,
-                               h.width,     h.height,       h.pixelDepth, h.imageDescriptor};
-    const unsigned expected[] = {0x01,   0x02,   0x03,   0x0504, 0x0706, 0x08,
-                                 0x0A09, 0x0C0B, 0x0E0D, 0x100F, 0x11,   0x12};
+    const unsigned fields[] = {h.idLength,       h.colorMapType,
+                               h.imageType,      h.colorMapFirstEntryIndex,
+                               h.colorMapLength, h.colorMapEntrySize,
+                               h.xOrigin,        h.yOrigin,
+                               h.width,          h.height,
+                               h.pixelDepth,     h.imageDescriptor};
+    const unsigned expected[] = {0x01, 0x02, 0x03, 0x0504, 0x0706, 0x08, 0x0A09, 0x0C0B, 0x0E0D, 0x100F, 0x11, 0x12};
     for (std::size_t i = 0; i < std::size(fields); ++i) {
         EXPECT_EQ(fields[i], expected[i]) << "field " << i << " in file order";
     }

@@ -22,7 +22,8 @@
 
 namespace {
 
-std::vector<std::string> SplitTabs(const std::string& line) {
+std::vector<std::string> SplitTabs(const std::string& line)
+{
     std::vector<std::string> fields;
     std::istringstream in{line};
     for (std::string field; std::getline(in, field, '\t');) {
@@ -31,12 +32,14 @@ std::vector<std::string> SplitTabs(const std::string& line) {
     return fields;
 }
 
-std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path) {
+std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path)
+{
     std::ifstream in{path, std::ios::binary};
     return {std::istreambuf_iterator<char>{in}, std::istreambuf_iterator<char>{}};
 }
 
-TEST_F(TgaReadTest, CorpusFilesReadAsTheirManifestSays) {
+TEST_F(TgaReadTest, CorpusFilesReadAsTheirManifestSays)
+{
     const std::filesystem::path corpus{QUARRIN_TGA_CORPUS_DIR};
     if (!std::filesystem::is_directory(corpus)) {
         GTEST_SKIP() << "the real-world TGA files are not here (" << corpus
@@ -47,11 +50,10 @@ TEST_F(TgaReadTest, CorpusFilesReadAsTheirManifestSays) {
     ASSERT_TRUE(std::getline(manifest, line)) << "no MANIFEST.tsv in " << corpus;
     const std::vector<std::string> columns = SplitTabs(line);
     const auto column = [&](const char* name) {
-        return static_cast<std::size_t>(std::find(columns.begin(), columns.end(), name) -
-                                         columns.begin());
+        return static_cast<std::size_t>(std::find(columns.begin(), columns.end(), name) - columns.begin());
     };
-    const std::size_t dir = column("dir"), file = column("file"), size = column("size"),
-                      type = column("type"), width = column("width"), height = column("height");
+    const std::size_t dir = column("dir"), file = column("file"), size = column("size"), type = column("type"),
+                      width = column("width"), height = column("height");
     ASSERT_LT(std::max({dir, file, size, type, width, height}), columns.size())
         << "MANIFEST.tsv lacks a column: " << line;
 

@@ -24,7 +24,8 @@ namespace {
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 
 // The address space this process has mapped now, in bytes, or 0 if unknown.
-std::size_t MappedBytes() {
+std::size_t MappedBytes()
+{
     std::FILE* statm = std::fopen("/proc/self/statm", "r");
     unsigned long pages = 0;
     const bool known = statm != nullptr && std::fscanf(statm, "%lu", &pages) == 1;
@@ -34,14 +35,15 @@ std::size_t MappedBytes() {
     return known ? pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) : 0;
 }
 
-bool Write(const std::vector<std::uint8_t>& bytes) {
+bool Write(const std::vector<std::uint8_t>& bytes)
+{
     std::ofstream file{kTgaFileName, std::ios::binary | std::ios::trunc};
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return file.good();
 }
 
-TEST_F(TgaReadTest, BlockThatCannotBeAllocatedIsOutOfMemory) {
+TEST_F(TgaReadTest, BlockThatCannotBeAllocatedIsOutOfMemory)
+{
 #ifdef QUARRIN_TEST_ASAN
     GTEST_SKIP() << "AddressSanitizer maps terabytes of shadow memory and aborts on a failed "
                     "allocation instead of returning null, so an address-space limit cannot "

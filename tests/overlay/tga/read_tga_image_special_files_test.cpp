@@ -28,17 +28,23 @@ const std::vector<std::uint8_t> kTwoByOneImage = TgaFileBytes(2, 2, 1).Append(8)
 
 // Each makes "test.tga" in the current directory and returns a descriptor to keep open during
 // the read and close after it, or -1.
-int MakeNothing() { return -1; }
+int MakeNothing()
+{
+    return -1;
+}
 
-int MakeDanglingSymlink() { return ::symlink("absent.tga", kTgaFileName) == 0 ? -1 : -2; }
+int MakeDanglingSymlink()
+{
+    return ::symlink("absent.tga", kTgaFileName) == 0 ? -1 : -2;
+}
 
-int MakeListeningSocket() {
+int MakeListeningSocket()
+{
     const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strcpy(address.sun_path, kTgaFileName);
-    if (server < 0 ||
-        ::bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+    if (server < 0 || ::bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(server, 1) != 0) {
         if (server >= 0) {
             ::close(server);
@@ -48,20 +54,27 @@ int MakeListeningSocket() {
     return server;
 }
 
-int MakeDirectory() { return ::mkdir(kTgaFileName, 0755) == 0 ? -1 : -2; }
+int MakeDirectory()
+{
+    return ::mkdir(kTgaFileName, 0755) == 0 ? -1 : -2;
+}
 
 // Opening a FIFO for reading waits for a writer unless asked not to.
-int MakeFifo() { return ::mkfifo(kTgaFileName, 0644) == 0 ? -1 : -2; }
+int MakeFifo()
+{
+    return ::mkfifo(kTgaFileName, 0644) == 0 ? -1 : -2;
+}
 
 // A FIFO with a writer that has already written a whole image: reading it would give an Image.
-int MakeFifoHoldingAnImage() {
+int MakeFifoHoldingAnImage()
+{
     if (::mkfifo(kTgaFileName, 0644) != 0) {
         return -2;
     }
     // Read-write so that this open does not wait for a reader either.
     const int writer = ::open(kTgaFileName, O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (writer < 0 || ::write(writer, kTwoByOneImage.data(), kTwoByOneImage.size()) !=
-                          static_cast<ssize_t>(kTwoByOneImage.size())) {
+    if (writer < 0 ||
+        ::write(writer, kTwoByOneImage.data(), kTwoByOneImage.size()) != static_cast<ssize_t>(kTwoByOneImage.size())) {
         if (writer >= 0) {
             ::close(writer);
         }
@@ -70,9 +83,15 @@ int MakeFifoHoldingAnImage() {
     return writer;
 }
 
-int MakeSymlinkToDevZero() { return ::symlink("/dev/zero", kTgaFileName) == 0 ? -1 : -2; }
+int MakeSymlinkToDevZero()
+{
+    return ::symlink("/dev/zero", kTgaFileName) == 0 ? -1 : -2;
+}
 
-int MakeSymlinkToDevNull() { return ::symlink("/dev/null", kTgaFileName) == 0 ? -1 : -2; }
+int MakeSymlinkToDevNull()
+{
+    return ::symlink("/dev/null", kTgaFileName) == 0 ? -1 : -2;
+}
 
 struct SpecialCase {
     const char* name;
@@ -80,7 +99,10 @@ struct SpecialCase {
     TgaReadResult result;
 };
 
-void PrintTo(const SpecialCase& specialCase, std::ostream* out) { *out << specialCase.name; }
+void PrintTo(const SpecialCase& specialCase, std::ostream* out)
+{
+    *out << specialCase.name;
+}
 
 const SpecialCase kCases[] = {
     // Nothing that can be opened: silent, and the header is not even cleared.
@@ -97,7 +119,8 @@ const SpecialCase kCases[] = {
 
 class TgaSpecialFileTest : public TgaReadTest, public ::testing::WithParamInterface<SpecialCase> {};
 
-TEST_P(TgaSpecialFileTest, IsNotReadAndLeavesNothingOpen) {
+TEST_P(TgaSpecialFileTest, IsNotReadAndLeavesNothingOpen)
+{
     const SpecialCase& specialCase = GetParam();
     const int keepOpen = specialCase.make();
     ASSERT_NE(keepOpen, -2) << "cannot make " << specialCase.name << ": " << std::strerror(errno);
@@ -121,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(Names, TgaSpecialFileTest, ::testing::ValuesIn(kCases),
                          [](const auto& named) { return std::string{named.param.name}; });
 
 // A symbolic link to a regular file is that file.
-TEST_F(TgaReadTest, SymlinkToARegularFileIsRead) {
+TEST_F(TgaReadTest, SymlinkToARegularFileIsRead)
+{
     ASSERT_NO_FATAL_FAILURE(WriteFile("real.tga", kTwoByOneImage));
     ASSERT_EQ(::symlink("real.tga", kTgaFileName), 0) << std::strerror(errno);
 
@@ -134,7 +158,8 @@ TEST_F(TgaReadTest, SymlinkToARegularFileIsRead) {
 
 // A file we may not read is like no file. Root reads everything, so the read runs in a child that
 // drops to the unprivileged "nobody" ids first.
-TEST_F(TgaReadTest, UnreadableFileIsNoFile) {
+TEST_F(TgaReadTest, UnreadableFileIsNoFile)
+{
     ASSERT_NO_FATAL_FAILURE(WriteFile(kTgaFileName, kTwoByOneImage));
     ASSERT_EQ(::chmod(kTgaFileName, 0), 0);
     // The folder must stay searchable to that user, or the open would fail for another reason.

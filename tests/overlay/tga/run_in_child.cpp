@@ -5,7 +5,8 @@
 
 #include <cerrno>
 
-int RunInChild(const std::function<int()>& body) {
+int RunInChild(const std::function<int()>& body)
+{
     const pid_t child = ::fork();
     if (child < 0) {
         return -1;

@@ -28,8 +28,8 @@ inline constexpr std::size_t kPixelData = 18;
 class TgaFileBytes {
 public:
     // 32 bits per pixel with 8 alpha bits, no ID, no colour map, lower-left origin.
-    TgaFileBytes(std::uint8_t imageType, std::uint16_t width, std::uint16_t height)
-        : bytes_(tga_offset::kPixelData, 0) {
+    TgaFileBytes(std::uint8_t imageType, std::uint16_t width, std::uint16_t height) : bytes_(tga_offset::kPixelData, 0)
+    {
         Byte(tga_offset::kImageType, imageType);
         Word(tga_offset::kWidth, width);
         Word(tga_offset::kHeight, height);
@@ -37,28 +37,33 @@ public:
         Byte(tga_offset::kImageDescriptor, 8);
     }
 
-    TgaFileBytes& Byte(std::size_t offset, std::uint8_t value) {
+    TgaFileBytes& Byte(std::size_t offset, std::uint8_t value)
+    {
         bytes_.at(offset) = value;
         return *this;
     }
     // Little-endian, as the format stores its 16-bit fields.
-    TgaFileBytes& Word(std::size_t offset, std::uint16_t value) {
+    TgaFileBytes& Word(std::size_t offset, std::uint16_t value)
+    {
         Byte(offset, static_cast<std::uint8_t>(value & 0xFF));
         return Byte(offset + 1, static_cast<std::uint8_t>(value >> 8));
     }
     // count bytes that are never 0 and differ from their neighbours, so that a byte read from the
     // wrong place, or zeroed, shows.
-    TgaFileBytes& Append(std::size_t count) {
+    TgaFileBytes& Append(std::size_t count)
+    {
         for (std::size_t i = 0; i < count; ++i) {
             bytes_.push_back(static_cast<std::uint8_t>(1 + (bytes_.size() * 37 + 11) % 255));
         }
         return *this;
     }
-    TgaFileBytes& Append(std::initializer_list<std::uint8_t> bytes) {
+    TgaFileBytes& Append(std::initializer_list<std::uint8_t> bytes)
+    {
         bytes_.insert(bytes_.end(), bytes);
         return *this;
     }
-    TgaFileBytes& Truncate(std::size_t size) {
+    TgaFileBytes& Truncate(std::size_t size)
+    {
         bytes_.resize(size);
         return *this;
     }

@@ -10,7 +10,8 @@
 
 #include "open_descriptor_count.h"
 
-void TgaReadTest::SetUp() {
+void TgaReadTest::SetUp()
+{
     previous_ = std::filesystem::current_path();
     std::string pattern = (std::filesystem::temp_directory_path() / "quarrin-tga-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << "cannot make a folder from " << pattern;
@@ -18,7 +19,8 @@ void TgaReadTest::SetUp() {
     std::filesystem::current_path(directory_);
 }
 
-void TgaReadTest::TearDown() {
+void TgaReadTest::TearDown()
+{
     std::filesystem::current_path(previous_);
     if (!directory_.empty()) {
         std::error_code error;
@@ -27,15 +29,15 @@ void TgaReadTest::TearDown() {
     }
 }
 
-void TgaReadTest::WriteFile(const std::filesystem::path& name,
-                            const std::vector<std::uint8_t>& bytes) {
+void TgaReadTest::WriteFile(const std::filesystem::path& name, const std::vector<std::uint8_t>& bytes)
+{
     std::ofstream file{name, std::ios::binary | std::ios::trunc};
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     ASSERT_TRUE(file.good()) << "cannot write " << name;
 }
 
-TgaImage TgaReadTest::Read(TgaHeader& header) {
+TgaImage TgaReadTest::Read(TgaHeader& header)
+{
     std::memset(&header, kUntouchedHeaderByte, sizeof header);
     const std::size_t before = OpenDescriptorCount();
     TgaImage image = ReadTgaImage(header);

@@ -18,8 +18,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    static void WriteFile(const std::filesystem::path& name,
-                          const std::vector<std::uint8_t>& bytes);
+    static void WriteFile(const std::filesystem::path& name, const std::vector<std::uint8_t>& bytes);
 
     // ReadTgaImage into header, which is first filled with kUntouchedHeaderByte; fails the test if
     // the call leaves a file descriptor open.
