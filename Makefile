@@ -5,7 +5,7 @@ BUILD_TYPE ?= RelWithDebInfo
 SANITIZE ?= OFF
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build test run bench clean
+.PHONY: all deps configure build test run bench format check-format clean
 
 all: build
 
@@ -27,6 +27,12 @@ run: build
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target quarrin_bench
 	@$(BUILD)/bench/quarrin_bench
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+check-format:
+	@tools/check-format.sh
 
 clean:
 	@rm -rf $(BUILD)

@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake make g++                             # the build
+  clang-format                               # CI checks that the tree is formatted
   clang llvm                                 # llvm-rc, which preprocesses the resource script with clang
   libx11-dev libxft-dev libfontconfig-dev    # the platform layer: Xlib, Xft text, font matching
   libxext-dev                                # MIT-SHM for fast screen reads and writes
