@@ -33,20 +33,23 @@ inline constexpr BOOL TRUE = 1;
 
 // Handles are opaque: each names a record that the platform keeps, and only the platform looks
 // inside. Distinct record types keep a window from being passed where a device context belongs.
-#define QUARRIN_DECLARE_HANDLE(name) \
-    struct name##__;                 \
-    using name = name##__*
+struct WindowRecord;
+struct DcRecord;
+struct GdiObjectRecord;
+struct IconRecord;
+struct ModuleRecord;
+struct ResourceRecord;
+struct MenuRecord;
+struct FontRecord;
 
-QUARRIN_DECLARE_HANDLE(HWND);
-QUARRIN_DECLARE_HANDLE(HDC);
-QUARRIN_DECLARE_HANDLE(HGDIOBJ);
-QUARRIN_DECLARE_HANDLE(HICON);
-QUARRIN_DECLARE_HANDLE(HINSTANCE);
-QUARRIN_DECLARE_HANDLE(HRSRC);
-QUARRIN_DECLARE_HANDLE(HMENU);
-QUARRIN_DECLARE_HANDLE(HFONT);
-
-#undef QUARRIN_DECLARE_HANDLE
+using HWND = WindowRecord*;
+using HDC = DcRecord*;
+using HGDIOBJ = GdiObjectRecord*;
+using HICON = IconRecord*;
+using HINSTANCE = ModuleRecord*;
+using HRSRC = ResourceRecord*;
+using HMENU = MenuRecord*;
+using HFONT = FontRecord*;
 
 // A bitmap is a graphics object: SelectObject and DeleteObject take it as one.
 using HBITMAP = HGDIOBJ;

@@ -31,7 +31,7 @@ Block ClipToBoth(int x, int y, int width, int height, SurfaceSize destination, i
             static_cast<int>(bottom - top)};
 }
 
-x11::PixelRows RowsAt(const HGDIOBJ__* bitmap, int x, int y)
+x11::PixelRows RowsAt(const GdiObjectRecord* bitmap, int x, int y)
 {
     return {BitmapRow(bitmap, y) + x, BitmapStride(bitmap)};
 }
@@ -40,8 +40,8 @@ x11::PixelRows RowsAt(const HGDIOBJ__* bitmap, int x, int y)
 
 BOOL BitBlt(HDC destinationHandle, int x, int y, int width, int height, HDC sourceHandle, int srcX, int srcY, DWORD rop)
 {
-    HDC__* destination = LiveDc(destinationHandle);
-    HDC__* source = LiveDc(sourceHandle);
+    DcRecord* destination = LiveDc(destinationHandle);
+    DcRecord* source = LiveDc(sourceHandle);
     if (destination == nullptr || source == nullptr || rop != SRCCOPY)
         return FALSE;
     if (width <= 0 || height <= 0)

@@ -6,7 +6,7 @@
 
 namespace {
 
-void Line(HDC__* dc, COLORREF color, int x1, int y1, int x2, int y2)
+void Line(DcRecord* dc, COLORREF color, int x1, int y1, int x2, int y2)
 {
     x11::Connection& c = x11::Open();
     GC gc = DcGc(dc);
@@ -15,7 +15,7 @@ void Line(HDC__* dc, COLORREF color, int x1, int y1, int x2, int y2)
 }
 
 // One frame of a rect: top and left in one colour, bottom and right in another.
-void Bevel(HDC__* dc, const RECT& r, COLORREF topLeft, COLORREF bottomRight)
+void Bevel(DcRecord* dc, const RECT& r, COLORREF topLeft, COLORREF bottomRight)
 {
     Line(dc, topLeft, r.left, r.top, r.right - 2, r.top);
     Line(dc, topLeft, r.left, r.top, r.left, r.bottom - 2);
@@ -28,7 +28,7 @@ RECT Inset(const RECT& r, int by)
     return RECT{r.left + by, r.top + by, r.right - by, r.bottom - by};
 }
 
-XftDraw* Xft(HDC__* dc)
+XftDraw* Xft(DcRecord* dc)
 {
     if (dc->xft == nullptr && dc->drawable != 0)
         dc->xft = x11::NewXftDraw(dc->drawable);
@@ -37,7 +37,7 @@ XftDraw* Xft(HDC__* dc)
 
 }  // namespace
 
-void DrawButtonFrame(HDC__* dc, const RECT& rect, bool pressed, bool isDefault)
+void DrawButtonFrame(DcRecord* dc, const RECT& rect, bool pressed, bool isDefault)
 {
     if (dc->drawable == 0 || rect.right - rect.left < 4 || rect.bottom - rect.top < 4)
         return;
@@ -55,7 +55,7 @@ void DrawButtonFrame(HDC__* dc, const RECT& rect, bool pressed, bool isDefault)
     Bevel(dc, Inset(r, 1), GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_BTNSHADOW));
 }
 
-void DrawFocusRectangle(HDC__* dc, const RECT& rect)
+void DrawFocusRectangle(DcRecord* dc, const RECT& rect)
 {
     if (dc->drawable == 0 || rect.right <= rect.left || rect.bottom <= rect.top)
         return;
@@ -70,14 +70,14 @@ void DrawFocusRectangle(HDC__* dc, const RECT& rect)
     XSetLineAttributes(c.display, gc, 0, LineSolid, CapButt, JoinMiter);
 }
 
-void DrawTextAt(HDC__* dc, HFONT font, int x, int y, const std::string& text, COLORREF color)
+void DrawTextAt(DcRecord* dc, HFONT font, int x, int y, const std::string& text, COLORREF color)
 {
     if (font == nullptr)
         return;
     x11::DrawText(Xft(dc), *font->font, color, x, y + font->font->Ascent(), text);
 }
 
-void DrawCenteredText(HDC__* dc, HFONT font, const RECT& rect, const std::string& text, bool enabled)
+void DrawCenteredText(DcRecord* dc, HFONT font, const RECT& rect, const std::string& text, bool enabled)
 {
     if (font == nullptr)
         return;
@@ -91,7 +91,7 @@ void DrawCenteredText(HDC__* dc, HFONT font, const RECT& rect, const std::string
     DrawTextAt(dc, font, x, y, text, GetSysColor(COLOR_BTNTEXT));
 }
 
-void FillEllipse(HDC__* dc, const RECT& box, COLORREF color)
+void FillEllipse(DcRecord* dc, const RECT& box, COLORREF color)
 {
     if (dc->drawable == 0)
         return;
@@ -102,7 +102,7 @@ void FillEllipse(HDC__* dc, const RECT& box, COLORREF color)
              static_cast<unsigned>(box.bottom - box.top), 0, 360 * 64);
 }
 
-void DrawThickLine(HDC__* dc, int x1, int y1, int x2, int y2, int width, COLORREF color)
+void DrawThickLine(DcRecord* dc, int x1, int y1, int x2, int y2, int width, COLORREF color)
 {
     if (dc->drawable == 0)
         return;

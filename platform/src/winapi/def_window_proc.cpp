@@ -12,7 +12,7 @@
 
 namespace {
 
-LRESULT FillBackground(HWND__* window, HDC dc)
+LRESULT FillBackground(WindowRecord* window, HDC dc)
 {
     HBRUSH brush =
         window->windowClass->background != nullptr ? window->windowClass->background : GetSysColorBrush(COLOR_BTNFACE);
@@ -24,7 +24,7 @@ LRESULT FillBackground(HWND__* window, HDC dc)
 
 LRESULT DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    HWND__* window = LiveWindow(handle);
+    WindowRecord* window = LiveWindow(handle);
     if (window == nullptr)
         return 0;
     switch (message) {
@@ -72,7 +72,7 @@ LRESULT DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_GETICON: return reinterpret_cast<LRESULT>(wParam == ICON_BIG ? window->bigIcon : window->smallIcon);
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE && !window->IsChild()) {
-            HWND__* focus = LiveWindow(GetFocus());
+            WindowRecord* focus = LiveWindow(GetFocus());
             if (focus == nullptr || TopLevelOf(focus) != window)
                 SetFocus(window);
         }

@@ -9,14 +9,14 @@
 
 namespace {
 
-std::unordered_set<HDC__*> g_liveDcs;
+std::unordered_set<DcRecord*> g_liveDcs;
 
 // The 1 x 1 bitmap a new memory context holds, as the window API's stock bitmap.
-HGDIOBJ__* StockBitmap()
+GdiObjectRecord* StockBitmap()
 {
     static std::uint32_t pixel = 0;
-    static HGDIOBJ__ bitmap = [] {
-        HGDIOBJ__ object;
+    static GdiObjectRecord bitmap = [] {
+        GdiObjectRecord object;
         object.kind = GdiKind::Bitmap;
         object.width = 1;
         object.height = 1;
@@ -28,9 +28,9 @@ HGDIOBJ__* StockBitmap()
     return &bitmap;
 }
 
-HDC__* NewDc(DcKind kind)
+DcRecord* NewDc(DcKind kind)
 {
-    auto* dc = new HDC__;
+    auto* dc = new DcRecord;
     dc->kind = kind;
     g_liveDcs.insert(dc);
     return dc;
@@ -38,12 +38,12 @@ HDC__* NewDc(DcKind kind)
 
 }  // namespace
 
-HDC__* LiveDc(HDC handle)
+DcRecord* LiveDc(HDC handle)
 {
     return handle != nullptr && g_liveDcs.count(handle) != 0 ? handle : nullptr;
 }
 
-GC DcGc(HDC__* dc)
+GC DcGc(DcRecord* dc)
 {
     if (dc->gc != nullptr || dc->drawable == 0)
         return dc->gc;
@@ -56,7 +56,7 @@ GC DcGc(HDC__* dc)
     return dc->gc;
 }
 
-void FreeDc(HDC__* dc)
+void FreeDc(DcRecord* dc)
 {
     if (x11::IsOpen()) {
         x11::Connection& c = x11::Open();
@@ -71,15 +71,15 @@ void FreeDc(HDC__* dc)
     delete dc;
 }
 
-HDC__* NewWindowDc(HWND window)
+DcRecord* NewWindowDc(HWND window)
 {
-    HDC__* dc = NewDc(DcKind::OfWindow);
+    DcRecord* dc = NewDc(DcKind::OfWindow);
     dc->window = window;
     dc->drawable = window->xwindow;
     return dc;
 }
 
-SurfaceSize DcSurfaceSize(HDC__* dc)
+SurfaceSize DcSurfaceSize(DcRecord* dc)
 {
     switch (dc->kind) {
     case DcKind::OfScreen: {
@@ -87,7 +87,7 @@ SurfaceSize DcSurfaceSize(HDC__* dc)
         return {c.width, c.height};
     }
     case DcKind::OfWindow: {
-        HWND__* window = LiveWindow(dc->window);
+        WindowRecord* window = LiveWindow(dc->window);
         return window != nullptr ? SurfaceSize{window->width, window->height} : SurfaceSize{0, 0};
     }
     case DcKind::InMemory: return {dc->bitmap->width, dc->bitmap->height};
@@ -98,11 +98,11 @@ SurfaceSize DcSurfaceSize(HDC__* dc)
 HDC GetDC(HWND handle)
 {
     if (handle == nullptr) {
-        HDC__* dc = NewDc(DcKind::OfScreen);
+        DcRecord* dc = NewDc(DcKind::OfScreen);
         dc->drawable = x11::Open().root;
         return dc;
     }
-    HWND__* window = LiveWindow(handle);
+    WindowRecord* window = LiveWindow(handle);
     if (window == nullptr)
         return nullptr;
     return NewWindowDc(window);
@@ -110,7 +110,7 @@ HDC GetDC(HWND handle)
 
 int ReleaseDC(HWND window, HDC handle)
 {
-    HDC__* dc = LiveDc(handle);
+    DcRecord* dc = LiveDc(handle);
     if (dc == nullptr || dc->kind == DcKind::InMemory || dc->fromBeginPaint || dc->window != window)
         return 0;
     FreeDc(dc);
@@ -122,14 +122,14 @@ HDC CreateCompatibleDC(HDC reference)
     if (reference != nullptr && LiveDc(reference) == nullptr)
         return nullptr;
     x11::Open();  // a context compatible with the screen needs to know the screen
-    HDC__* dc = NewDc(DcKind::InMemory);
+    DcRecord* dc = NewDc(DcKind::InMemory);
     dc->bitmap = StockBitmap();
     return dc;
 }
 
 BOOL DeleteDC(HDC handle)
 {
-    HDC__* dc = LiveDc(handle);
+    DcRecord* dc = LiveDc(handle);
     if (dc == nullptr || dc->fromBeginPaint)
         return FALSE;
     // The selected bitmap is not the context's to delete; it only stops being selected.
@@ -139,8 +139,8 @@ BOOL DeleteDC(HDC handle)
 
 HGDIOBJ SelectObject(HDC handle, HGDIOBJ objectHandle)
 {
-    HDC__* dc = LiveDc(handle);
-    HGDIOBJ__* object = LiveGdiObject(objectHandle);
+    DcRecord* dc = LiveDc(handle);
+    GdiObjectRecord* object = LiveGdiObject(objectHandle);
     if (dc == nullptr || object == nullptr)
         return nullptr;
     if (object->kind == GdiKind::Brush) {
@@ -153,7 +153,7 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ objectHandle)
         return nullptr;
     if (!object->stock && object->selectedInto != nullptr && object->selectedInto != dc)
         return nullptr;
-    HGDIOBJ__* previous = dc->bitmap;
+    GdiObjectRecord* previous = dc->bitmap;
     if (previous != nullptr && previous->selectedInto == dc)
         previous->selectedInto = nullptr;
     dc->bitmap = object;

@@ -42,29 +42,8 @@ std::string ClassNameOf(const NameOrOrdinal& windowClass)
     return windowClass.ordinal ? std::string() : windowClass.name;
 }
 
-bool IsTabStop(const HWND__* control)
-{
-    return (control->style & WS_TABSTOP) != 0 && (control->style & WS_VISIBLE) != 0 && control->enabled;
-}
-
-bool IsInside(const HWND__* window, const HWND__* dialog)
-{
-    for (const HWND__* w = window; w != nullptr; w = w->IsChild() ? w->parent : nullptr)
-        if (w == dialog)
-            return true;
-    return false;
-}
-
-void FocusFirstTabStop(HWND__* dialog)
-{
-    if (HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE))
-        SetFocus(first);
-    else
-        SetFocus(dialog);
-}
-
 // The frame the style asks for, said the way the window manager understands.
-void DescribeFrame(HWND__* dialog, const DialogTemplate& t, int width, int height)
+void DescribeFrame(WindowRecord* dialog, const DialogTemplate& t, int width, int height)
 {
     x11::Connection& c = x11::Open();
     if ((t.style & DS_MODALFRAME) != 0)
@@ -97,7 +76,7 @@ HWND CreateDialogWindow(const DialogTemplate& t, HWND owner, DLGPROC procedure, 
 
     const int baseX = font->baseUnitX, baseY = font->baseUnitY;
     const int width = Scale(t.cx, baseX, 4), height = Scale(t.cy, baseY, 8);
-    HWND__* dialog =
+    WindowRecord* dialog =
         CreateWindowExA(t.exStyle, kDialogClassName, t.title.c_str(), t.style & ~WS_VISIBLE, Scale(t.x, baseX, 4),
                         Scale(t.y, baseY, 8), width, height, owner, nullptr, nullptr, nullptr);
     if (dialog == nullptr) {
@@ -142,7 +121,23 @@ HWND CreateDialogWindow(const DialogTemplate& t, HWND owner, DLGPROC procedure, 
 
 }  // namespace
 
-DialogState* DialogStateOf(HWND__* dialog)
+bool IsInsideDialog(const WindowRecord* window, const WindowRecord* dialog)
+{
+    for (const WindowRecord* w = window; w != nullptr; w = w->IsChild() ? w->parent : nullptr)
+        if (w == dialog)
+            return true;
+    return false;
+}
+
+void FocusFirstTabStop(WindowRecord* dialog)
+{
+    if (HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE))
+        SetFocus(first);
+    else
+        SetFocus(dialog);
+}
+
+DialogState* DialogStateOf(WindowRecord* dialog)
 {
     if (dialog == nullptr || dialog->windowClass == nullptr || dialog->windowClass->procedure != DefDlgProcA)
         return nullptr;
@@ -152,13 +147,13 @@ DialogState* DialogStateOf(HWND__* dialog)
 INT_PTR RunModalDialog(const DialogTemplate& dialogTemplate, HWND ownerHandle, DLGPROC procedure, LPARAM param,
                        const std::function<void(HWND)>& prepare)
 {
-    HWND__* owner = TopLevelOf(LiveWindow(ownerHandle));
+    WindowRecord* owner = TopLevelOf(LiveWindow(ownerHandle));
     const bool ownerWasEnabled = owner != nullptr && owner->enabled;
     // The owner's focused control, for the owner to give the focus back to once the run is over:
     // the new dialog takes the focus before the owner hears that it is no longer active.
     if (DialogState* ownerState = DialogStateOf(owner)) {
-        HWND__* focus = LiveWindow(GetFocus());
-        if (focus != nullptr && focus != owner && IsInside(focus, owner))
+        WindowRecord* focus = LiveWindow(GetFocus());
+        if (focus != nullptr && focus != owner && IsInsideDialog(focus, owner))
             ownerState->savedFocus = focus;
     }
     // The owner takes no input while the dialog runs; it goes on painting.
@@ -229,27 +224,6 @@ BOOL EndDialog(HWND handle, INT_PTR result)
     return TRUE;
 }
 
-HWND GetNextDlgTabItem(HWND dialogHandle, HWND controlHandle, BOOL previous)
-{
-    HWND__* dialog = LiveWindow(dialogHandle);
-    if (dialog == nullptr)
-        return nullptr;
-    std::vector<HWND__*> stops;
-    for (HWND__* child : dialog->children)
-        if (IsTabStop(child))
-            stops.push_back(child);
-    if (stops.empty())
-        return nullptr;
-    HWND__* control = LiveWindow(controlHandle);
-    std::size_t at = stops.size();
-    for (std::size_t i = 0; i < stops.size(); ++i)
-        if (stops[i] == control)
-            at = i;
-    if (at == stops.size())
-        return previous ? stops.back() : stops.front();
-    return previous ? stops[(at + stops.size() - 1) % stops.size()] : stops[(at + 1) % stops.size()];
-}
-
 BOOL MapDialogRect(HWND dialogHandle, RECT* rect)
 {
     DialogState* state = DialogStateOf(LiveWindow(dialogHandle));
@@ -260,101 +234,4 @@ BOOL MapDialogRect(HWND dialogHandle, RECT* rect)
     rect->top = Scale(rect->top, state->baseUnitY, 8);
     rect->bottom = Scale(rect->bottom, state->baseUnitY, 8);
     return TRUE;
-}
-
-BOOL IsDialogMessageA(HWND dialogHandle, MSG* message)
-{
-    HWND__* dialog = LiveWindow(dialogHandle);
-    if (dialog == nullptr || message == nullptr)
-        return FALSE;
-    HWND__* target = LiveWindow(message->hwnd);
-    if (target == nullptr || !IsInside(target, dialog))
-        return FALSE;
-    if (message->message == WM_KEYUP)
-        return message->wParam == VK_TAB || message->wParam == VK_RETURN || message->wParam == VK_ESCAPE ||
-                       message->wParam == VK_F1
-                   ? TRUE
-                   : FALSE;
-    if (message->message != WM_KEYDOWN)
-        return FALSE;
-
-    switch (message->wParam) {
-    case VK_TAB: {
-        HWND__* focus = LiveWindow(GetFocus());
-        HWND next = GetNextDlgTabItem(dialog, focus != nullptr && IsInside(focus, dialog) ? focus : nullptr,
-                                      GetKeyState(static_cast<int>(VK_SHIFT)) < 0 ? TRUE : FALSE);
-        if (next != nullptr)
-            SetFocus(next);
-        return TRUE;
-    }
-    case VK_RETURN: {
-        const LRESULT defId = SendMessageA(dialog, DM_GETDEFID, 0, 0);
-        const WORD id = HIWORD(static_cast<UINT_PTR>(defId)) == DC_HASDEFID ? LOWORD(static_cast<UINT_PTR>(defId))
-                                                                            : static_cast<WORD>(IDOK);
-        HWND control = GetDlgItem(dialog, id);
-        if (control == nullptr || IsWindowEnabled(control))
-            SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control));
-        return TRUE;
-    }
-    case VK_ESCAPE:
-        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
-        return TRUE;
-    case VK_F1: SendMessageA(dialog, WM_HELP, 0, 0); return TRUE;
-    default: return FALSE;
-    }
-}
-
-LRESULT DefDlgProcA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    HWND__* dialog = LiveWindow(handle);
-    if (dialog == nullptr)
-        return 0;
-    if (auto procedure = reinterpret_cast<DLGPROC>(dialog->dialogWords[1])) {
-        if (procedure(handle, message, wParam, lParam) != 0)
-            return LiveWindow(handle) != nullptr ? dialog->dialogWords[0] : 0;
-        if (LiveWindow(handle) == nullptr)
-            return 0;
-    }
-    DialogState* state = DialogStateOf(dialog);
-    switch (message) {
-    case WM_CLOSE:
-        // The close box means Cancel.
-        SendMessageA(handle, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(GetDlgItem(handle, IDCANCEL)));
-        return 0;
-    case DM_GETDEFID:
-        for (HWND__* child : dialog->children)
-            if ((SendMessageA(child, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) != 0)
-                return static_cast<LRESULT>(MAKELPARAM(static_cast<WORD>(child->id), DC_HASDEFID));
-        return 0;
-    case WM_ACTIVATE:
-        if (state == nullptr)
-            return 0;
-        if (LOWORD(wParam) == WA_INACTIVE) {
-            HWND__* focus = LiveWindow(GetFocus());
-            if (focus != nullptr && IsInside(focus, dialog))
-                state->savedFocus = focus;
-        } else {
-            HWND__* focus = LiveWindow(GetFocus());
-            if (focus == nullptr || !IsInside(focus, dialog) || focus == dialog) {
-                HWND__* saved = LiveWindow(state->savedFocus);
-                if (saved != nullptr && IsInside(saved, dialog))
-                    SetFocus(saved);
-                else
-                    FocusFirstTabStop(dialog);
-            }
-        }
-        return 0;
-    case WM_NCDESTROY:
-        if (state != nullptr) {
-            if (state->ownsFont)
-                FreeFont(state->font);
-            delete state;
-            dialog->controlState = nullptr;
-        }
-        return 0;
-    case WM_COMMAND: return 0;
-    default: return DefWindowProcA(handle, message, wParam, lParam);
-    }
 }

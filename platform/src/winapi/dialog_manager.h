@@ -1,7 +1,8 @@
 #pragma once
 
-// The dialog manager's inside: making a dialog from a parsed template and running it modally.
-// DialogBoxParamA and the message box both come through here.
+// The dialog manager's inside: making a dialog from a parsed template and running it modally
+// (dialog_manager.cpp; DialogBoxParamA and the message box both come through here), its keyboard
+// (dialog_keyboard.cpp) and its window procedure (dialog_procedure.cpp).
 
 #include <functional>
 
@@ -20,7 +21,12 @@ struct DialogState {
     HWND savedFocus = nullptr;
 };
 
-DialogState* DialogStateOf(HWND__* dialog);
+DialogState* DialogStateOf(WindowRecord* dialog);
+
+// Whether the window is the dialog or one of its controls.
+bool IsInsideDialog(const WindowRecord* window, const WindowRecord* dialog);
+// Gives the focus to the dialog's first tab stop, or to the dialog when it has none.
+void FocusFirstTabStop(WindowRecord* dialog);
 
 // Runs the dialog of the template modally and returns what EndDialog was given, or -1 when the
 // window cannot be made. prepare runs after the controls exist and WM_INITDIALOG is handled, just

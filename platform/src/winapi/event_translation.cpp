@@ -20,9 +20,9 @@ LPARAM PointParam(int x, int y)
 
 // Where a pointer event goes: the window with the capture, or the one the pointer is in; and the
 // point in that window's client coordinates.
-HWND__* PointerTarget(HWND__* window, Window eventWindow, int& x, int& y)
+WindowRecord* PointerTarget(WindowRecord* window, Window eventWindow, int& x, int& y)
 {
-    HWND__* capture = LiveWindow(GetCapture());
+    WindowRecord* capture = LiveWindow(GetCapture());
     if (capture == nullptr || capture == window)
         return window;
     x11::Connection& c = x11::Open();
@@ -37,7 +37,7 @@ HWND__* PointerTarget(HWND__* window, Window eventWindow, int& x, int& y)
     return capture;
 }
 
-void TranslatePointer(HWND__* window, XEvent& event)
+void TranslatePointer(WindowRecord* window, XEvent& event)
 {
     UINT message = 0;
     int x = 0, y = 0;
@@ -55,7 +55,7 @@ void TranslatePointer(HWND__* window, XEvent& event)
         y = event.xbutton.y;
         state = event.xbutton.state;
     }
-    HWND__* target = PointerTarget(window, event.xany.window, x, y);
+    WindowRecord* target = PointerTarget(window, event.xany.window, x, y);
     if (target == nullptr)
         return;
     WPARAM keys = (state & ShiftMask) != 0 ? MK_SHIFT : 0;
@@ -90,7 +90,7 @@ WPARAM VirtualKey(KeySym keysym)
     return 0;
 }
 
-void TranslateKey(HWND__* window, XEvent& event)
+void TranslateKey(WindowRecord* window, XEvent& event)
 {
     KeySym keysym = NoSymbol;
     char text[8];
@@ -101,7 +101,7 @@ void TranslateKey(HWND__* window, XEvent& event)
     QueueInput(MSG{TopLevelOf(window), event.type == KeyPress ? WM_KEYDOWN : WM_KEYUP, key, 1}, true);
 }
 
-void TranslateWmState(HWND__* window)
+void TranslateWmState(WindowRecord* window)
 {
     const long state = x11::ReadWmState(window->xwindow);
     if (state < 0)
@@ -117,9 +117,9 @@ void TranslateWmState(HWND__* window)
 }
 
 // The newest enabled top-level window that the window owns: the modal box that disabled it.
-HWND__* EnabledOwnedWindow(HWND__* owner)
+WindowRecord* EnabledOwnedWindow(WindowRecord* owner)
 {
-    const std::vector<HWND__*>& windows = TopLevelWindows();
+    const std::vector<WindowRecord*>& windows = TopLevelWindows();
     for (auto it = windows.rbegin(); it != windows.rend(); ++it)
         if ((*it)->owner == owner && (*it)->enabled && (*it)->mapped)
             return *it;
@@ -130,7 +130,7 @@ HWND__* EnabledOwnedWindow(HWND__* owner)
 
 void TranslateXEvent(XEvent& event)
 {
-    HWND__* window = WindowFromX(event.xany.window);
+    WindowRecord* window = WindowFromX(event.xany.window);
     if (window == nullptr || window->destroying)
         return;
     x11::Connection& c = x11::Open();
@@ -180,7 +180,7 @@ void TranslateXEvent(XEvent& event)
         // A window that a modal box has disabled cannot take keys: the focus goes on to the box,
         // as it would were the box the window the user had picked.
         if (event.type == FocusIn && !window->enabled) {
-            if (HWND__* box = EnabledOwnedWindow(window))
+            if (WindowRecord* box = EnabledOwnedWindow(window))
                 GiveInputFocus(box);
             break;
         }

@@ -7,8 +7,8 @@
 
 int FillRect(HDC handle, const RECT* rect, HBRUSH brushHandle)
 {
-    HDC__* dc = LiveDc(handle);
-    HGDIOBJ__* brush = LiveGdiObject(brushHandle);
+    DcRecord* dc = LiveDc(handle);
+    GdiObjectRecord* brush = LiveGdiObject(brushHandle);
     if (dc == nullptr || rect == nullptr || brush == nullptr || brush->kind != GdiKind::Brush)
         return 0;
     const SurfaceSize size = DcSurfaceSize(dc);

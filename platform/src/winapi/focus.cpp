@@ -5,13 +5,13 @@
 #include "x11/x11_error_trap.h"
 
 namespace {
-HWND__* g_focus = nullptr;
-HWND__* g_active = nullptr;
-HWND__* g_capture = nullptr;
-HWND__* g_focusWhenViewable = nullptr;
+WindowRecord* g_focus = nullptr;
+WindowRecord* g_active = nullptr;
+WindowRecord* g_capture = nullptr;
+WindowRecord* g_focusWhenViewable = nullptr;
 }  // namespace
 
-void GiveInputFocus(HWND__* topLevel)
+void GiveInputFocus(WindowRecord* topLevel)
 {
     if (topLevel == nullptr)
         return;
@@ -25,13 +25,13 @@ void GiveInputFocus(HWND__* topLevel)
     XSetInputFocus(c.display, topLevel->xwindow, RevertToParent, CurrentTime);
 }
 
-void RequestInputFocusWhenViewable(HWND__* topLevel)
+void RequestInputFocusWhenViewable(WindowRecord* topLevel)
 {
     g_focusWhenViewable = topLevel;
     g_active = topLevel;
 }
 
-void OnTopLevelViewable(HWND__* topLevel)
+void OnTopLevelViewable(WindowRecord* topLevel)
 {
     if (g_focusWhenViewable == topLevel) {
         g_focusWhenViewable = nullptr;
@@ -39,7 +39,7 @@ void OnTopLevelViewable(HWND__* topLevel)
     }
 }
 
-void ForgetFocusAndCapture(HWND__* window)
+void ForgetFocusAndCapture(WindowRecord* window)
 {
     if (g_focus == window)
         g_focus = nullptr;
@@ -53,17 +53,17 @@ void ForgetFocusAndCapture(HWND__* window)
 
 HWND SetFocus(HWND handle)
 {
-    HWND__* window = LiveWindow(handle);
+    WindowRecord* window = LiveWindow(handle);
     if (handle != nullptr && window == nullptr)
         return nullptr;
-    HWND__* old = g_focus;
+    WindowRecord* old = g_focus;
     if (window == old)
         return old;
     if (old != nullptr)
         SendMessageA(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
     g_focus = window;
     if (window != nullptr) {
-        HWND__* topLevel = TopLevelOf(window);
+        WindowRecord* topLevel = TopLevelOf(window);
         if (g_active != topLevel) {
             g_active = topLevel;
             GiveInputFocus(topLevel);
@@ -86,14 +86,14 @@ HWND GetActiveWindow()
 
 HWND SetCapture(HWND handle)
 {
-    HWND__* old = g_capture;
+    WindowRecord* old = g_capture;
     g_capture = LiveWindow(handle);
     return old;
 }
 
 BOOL ReleaseCapture()
 {
-    HWND__* old = g_capture;
+    WindowRecord* old = g_capture;
     g_capture = nullptr;
     if (old != nullptr)
         SendMessageA(old, WM_CAPTURECHANGED, 0, 0);

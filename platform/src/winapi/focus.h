@@ -3,11 +3,11 @@
 #include "winapi/window_record.h"
 
 // Keyboard focus and mouse capture forget a window that is being destroyed.
-void ForgetFocusAndCapture(HWND__* window);
+void ForgetFocusAndCapture(WindowRecord* window);
 
 // A top-level window that should take the X input focus once the server shows it.
-void RequestInputFocusWhenViewable(HWND__* topLevel);
+void RequestInputFocusWhenViewable(WindowRecord* topLevel);
 // Called when the server reports the window viewable.
-void OnTopLevelViewable(HWND__* topLevel);
+void OnTopLevelViewable(WindowRecord* topLevel);
 // Gives the X input focus to the top-level window now, if the server shows it.
-void GiveInputFocus(HWND__* topLevel);
+void GiveInputFocus(WindowRecord* topLevel);

@@ -9,7 +9,7 @@
 #include "win/types.h"
 #include "x11/x11_text.h"
 
-struct HFONT__ {
+struct FontRecord {
     std::unique_ptr<x11::Font> font;
     int baseUnitX = 0;  // pixels per 4 horizontal dialog units
     int baseUnitY = 0;  // pixels per 8 vertical dialog units

@@ -5,7 +5,7 @@ HFONT NewFont(const std::string& face, int pointSize, int weight)
     auto font = std::make_unique<x11::Font>(face, pointSize, weight >= 700);
     if (!font->IsOpen())
         return nullptr;
-    auto* record = new HFONT__;
+    auto* record = new FontRecord;
     record->baseUnitX = font->AverageLetterWidth();
     record->baseUnitY = font->Height();
     record->font = std::move(font);

@@ -6,7 +6,7 @@
 
 namespace {
 
-std::unordered_set<HGDIOBJ__*> g_liveObjects;
+std::unordered_set<GdiObjectRecord*> g_liveObjects;
 
 struct SystemColor {
     int index;
@@ -23,12 +23,12 @@ constexpr SystemColor kSystemColors[] = {
 
 }  // namespace
 
-HGDIOBJ__* LiveGdiObject(HGDIOBJ handle)
+GdiObjectRecord* LiveGdiObject(HGDIOBJ handle)
 {
     return handle != nullptr && g_liveObjects.count(handle) != 0 ? handle : nullptr;
 }
 
-void RegisterStockObject(HGDIOBJ__* object)
+void RegisterStockObject(GdiObjectRecord* object)
 {
     object->stock = true;
     g_liveObjects.insert(object);
@@ -56,7 +56,7 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
     if (pixels == nullptr)
         return nullptr;
 
-    auto* bitmap = new HGDIOBJ__;
+    auto* bitmap = new GdiObjectRecord;
     bitmap->kind = GdiKind::Bitmap;
     bitmap->width = static_cast<int>(width);
     bitmap->height = static_cast<int>(height);
@@ -70,7 +70,7 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
 
 BOOL DeleteObject(HGDIOBJ handle)
 {
-    HGDIOBJ__* object = LiveGdiObject(handle);
+    GdiObjectRecord* object = LiveGdiObject(handle);
     if (object == nullptr)
         return FALSE;
     if (object->stock)
@@ -85,7 +85,7 @@ BOOL DeleteObject(HGDIOBJ handle)
 
 HBRUSH CreateSolidBrush(COLORREF color)
 {
-    auto* brush = new HGDIOBJ__;
+    auto* brush = new GdiObjectRecord;
     brush->kind = GdiKind::Brush;
     brush->color = color & 0x00FFFFFF;
     g_liveObjects.insert(brush);
@@ -102,7 +102,7 @@ COLORREF GetSysColor(int index)
 
 HBRUSH GetSysColorBrush(int index)
 {
-    static HGDIOBJ__ brushes[sizeof(kSystemColors) / sizeof(kSystemColors[0])];
+    static GdiObjectRecord brushes[sizeof(kSystemColors) / sizeof(kSystemColors[0])];
     for (std::size_t i = 0; i < sizeof(kSystemColors) / sizeof(kSystemColors[0]); ++i) {
         if (kSystemColors[i].index == index) {
             if (!brushes[i].stock) {

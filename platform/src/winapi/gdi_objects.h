@@ -11,7 +11,7 @@
 
 enum class GdiKind { Bitmap, Brush };
 
-struct HGDIOBJ__ {
+struct GdiObjectRecord {
     GdiKind kind = GdiKind::Bitmap;
     bool stock = false;  // owned by the system: never freed
     // A bitmap: 32-bit pixels, rows of exactly width pixels.
@@ -19,56 +19,56 @@ struct HGDIOBJ__ {
     int height = 0;
     bool bottomUp = true;
     std::uint32_t* bits = nullptr;
-    HDC__* selectedInto = nullptr;
+    DcRecord* selectedInto = nullptr;
     // A brush.
     COLORREF color = 0;
 };
 
 // The live object for a handle, or null.
-HGDIOBJ__* LiveGdiObject(HGDIOBJ handle);
+GdiObjectRecord* LiveGdiObject(HGDIOBJ handle);
 // Makes a system-owned object live for the rest of the program.
-void RegisterStockObject(HGDIOBJ__* object);
+void RegisterStockObject(GdiObjectRecord* object);
 
 enum class DcKind { OfScreen, OfWindow, InMemory };
 
-struct HDC__ {
+struct DcRecord {
     DcKind kind = DcKind::InMemory;
-    HWND window = nullptr;        // a window's context
-    Drawable drawable = 0;        // the root window or the window's X window; 0 for memory
-    GC gc = nullptr;              // made on first drawing
-    XftDraw* xft = nullptr;       // made on first text
-    HGDIOBJ__* bitmap = nullptr;  // a memory context's selected bitmap
+    HWND window = nullptr;              // a window's context
+    Drawable drawable = 0;              // the root window or the window's X window; 0 for memory
+    GC gc = nullptr;                    // made on first drawing
+    XftDraw* xft = nullptr;             // made on first text
+    GdiObjectRecord* bitmap = nullptr;  // a memory context's selected bitmap
     HGDIOBJ brush = nullptr;
     bool fromBeginPaint = false;
 };
 
 // The live device context for a handle, or null.
-HDC__* LiveDc(HDC handle);
+DcRecord* LiveDc(HDC handle);
 
 // The context's GC, made when first asked for: drawing on the screen's context includes windows.
-GC DcGc(HDC__* dc);
+GC DcGc(DcRecord* dc);
 
 // Releases the X side and forgets the context.
-void FreeDc(HDC__* dc);
+void FreeDc(DcRecord* dc);
 
 // A device context on a window, for BeginPaint and GetDC.
-HDC__* NewWindowDc(HWND window);
+DcRecord* NewWindowDc(HWND window);
 
 // The size of what the context draws on: the screen, the window's client area, or the bitmap.
 struct SurfaceSize {
     int width;
     int height;
 };
-SurfaceSize DcSurfaceSize(HDC__* dc);
+SurfaceSize DcSurfaceSize(DcRecord* dc);
 
 // A pixel's address in a bitmap, row 0 being the top of the picture.
-inline std::uint32_t* BitmapRow(const HGDIOBJ__* bitmap, int row)
+inline std::uint32_t* BitmapRow(const GdiObjectRecord* bitmap, int row)
 {
     const int stored = bitmap->bottomUp ? bitmap->height - 1 - row : row;
     return bitmap->bits + static_cast<std::ptrdiff_t>(stored) * bitmap->width;
 }
 // Pixels from one picture row to the next in memory.
-inline std::ptrdiff_t BitmapStride(const HGDIOBJ__* bitmap)
+inline std::ptrdiff_t BitmapStride(const GdiObjectRecord* bitmap)
 {
     return bitmap->bottomUp ? -static_cast<std::ptrdiff_t>(bitmap->width) : bitmap->width;
 }

@@ -17,7 +17,7 @@
 #include "x11/x11_screen_blocks.h"
 #include "x11/x11_window_properties.h"
 
-struct HICON__ {
+struct IconRecord {
     std::vector<IconImage> images;  // in the group's order
     // The drawn image on the X side, made the first time it is drawn on a window or the screen.
     Pixmap colour = 0;
@@ -26,9 +26,9 @@ struct HICON__ {
 
 namespace {
 
-std::map<std::pair<HINSTANCE, WORD>, std::unique_ptr<HICON__>>& SharedIcons()
+std::map<std::pair<HINSTANCE, WORD>, std::unique_ptr<IconRecord>>& SharedIcons()
 {
-    static std::map<std::pair<HINSTANCE, WORD>, std::unique_ptr<HICON__>> icons;
+    static std::map<std::pair<HINSTANCE, WORD>, std::unique_ptr<IconRecord>> icons;
     return icons;
 }
 
@@ -43,7 +43,7 @@ bool IsLiveIcon(HICON icon)
 }
 
 // The image of the given size, or failing that the first one.
-const IconImage* ImageOfSize(const HICON__* icon, int size)
+const IconImage* ImageOfSize(const IconRecord* icon, int size)
 {
     for (const IconImage& image : icon->images)
         if (image.width == size && image.height == size)
@@ -51,7 +51,7 @@ const IconImage* ImageOfSize(const HICON__* icon, int size)
     return icon->images.empty() ? nullptr : &icon->images.front();
 }
 
-bool MakePixmaps(HICON__* icon, const IconImage& image)
+bool MakePixmaps(IconRecord* icon, const IconImage& image)
 {
     if (icon->colour != 0)
         return true;
@@ -79,7 +79,7 @@ bool MakePixmaps(HICON__* icon, const IconImage& image)
     return icon->mask != 0;
 }
 
-void DrawIntoBitmap(HGDIOBJ__* bitmap, int x, int y, const IconImage& image)
+void DrawIntoBitmap(GdiObjectRecord* bitmap, int x, int y, const IconImage& image)
 {
     for (int row = 0; row < image.height; ++row) {
         const int to = y + row;
@@ -109,7 +109,7 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name)
     std::optional<std::vector<IconImage>> images = LoadIconGroupImages(instance, id);
     if (!images || images->empty())
         return nullptr;
-    auto icon = std::make_unique<HICON__>();
+    auto icon = std::make_unique<IconRecord>();
     icon->images = std::move(*images);
     HICON handle = icon.get();
     icons.emplace(key, std::move(icon));
@@ -118,7 +118,7 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name)
 
 BOOL DrawIcon(HDC dcHandle, int x, int y, HICON icon)
 {
-    HDC__* dc = LiveDc(dcHandle);
+    DcRecord* dc = LiveDc(dcHandle);
     if (dc == nullptr || !IsLiveIcon(icon))
         return FALSE;
     const IconImage* image = ImageOfSize(icon, GetSystemMetrics(SM_CXICON));
@@ -146,7 +146,7 @@ BOOL DestroyIcon(HICON icon)
     return IsLiveIcon(icon) ? TRUE : FALSE;
 }
 
-void PublishWindowIcons(HWND__* window)
+void PublishWindowIcons(WindowRecord* window)
 {
     // Every image of the big and the small icon, each size once: the window manager picks.
     std::vector<unsigned long> data;

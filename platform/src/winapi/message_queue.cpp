@@ -19,35 +19,35 @@ struct Queued {
 std::deque<Queued> g_queue;
 bool g_shiftDown = false;  // as the key messages taken so far say
 
-bool HasUpdate(const HWND__* window)
+bool HasUpdate(const WindowRecord* window)
 {
     return window->update.right > window->update.left && window->update.bottom > window->update.top;
 }
 
 // Parents before children, windows in creation order.
-HWND__* FindWindowToPaint(HWND__* window)
+WindowRecord* FindWindowToPaint(WindowRecord* window)
 {
     if (HasUpdate(window) && !window->painting)
         return window;
-    for (HWND__* child : window->children)
-        if (HWND__* found = FindWindowToPaint(child))
+    for (WindowRecord* child : window->children)
+        if (WindowRecord* found = FindWindowToPaint(child))
             return found;
     return nullptr;
 }
 
-HWND__* WindowToPaint()
+WindowRecord* WindowToPaint()
 {
-    for (HWND__* topLevel : TopLevelWindows())
-        if (HWND__* found = FindWindowToPaint(topLevel))
+    for (WindowRecord* topLevel : TopLevelWindows())
+        if (WindowRecord* found = FindWindowToPaint(topLevel))
             return found;
     return nullptr;
 }
 
 // Input for a disabled window, or for any window inside a disabled top-level window, is dropped:
 // that is how a modal box keeps its owner from taking clicks, keys and close requests.
-bool InputBlocked(HWND__* window)
+bool InputBlocked(WindowRecord* window)
 {
-    for (HWND__* w = window; w != nullptr; w = w->IsChild() ? w->parent : nullptr)
+    for (WindowRecord* w = window; w != nullptr; w = w->IsChild() ? w->parent : nullptr)
         if (!w->enabled)
             return true;
     return false;
@@ -66,9 +66,9 @@ bool TakeQueued(MSG& message)
         const MSG& key = next.message;
         if ((key.message == WM_KEYDOWN || key.message == WM_KEYUP) && key.wParam == VK_SHIFT)
             g_shiftDown = key.message == WM_KEYDOWN;
-        HWND__* target = LiveWindow(next.message.hwnd);
+        WindowRecord* target = LiveWindow(next.message.hwnd);
         if (next.toFocus && target != nullptr) {
-            HWND__* focus = LiveWindow(GetFocus());
+            WindowRecord* focus = LiveWindow(GetFocus());
             if (focus != nullptr && TopLevelOf(focus) == target)
                 target = focus;
         }
@@ -113,7 +113,7 @@ bool NextMessage(MSG& message, bool wait)
         }
         if (TakeQueued(message))
             return true;
-        if (HWND__* window = WindowToPaint()) {
+        if (WindowRecord* window = WindowToPaint()) {
             message = MSG{window, WM_PAINT, 0, 0};
             return true;
         }
@@ -127,7 +127,7 @@ bool NextMessage(MSG& message, bool wait)
 
 LRESULT SendMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    HWND__* window = LiveWindow(handle);
+    WindowRecord* window = LiveWindow(handle);
     if (window == nullptr || window->procedure == nullptr)
         return 0;
     return window->procedure(window, message, wParam, lParam);

@@ -8,10 +8,10 @@
 
 HDC BeginPaint(HWND handle, PAINTSTRUCT* paint)
 {
-    HWND__* window = LiveWindow(handle);
+    WindowRecord* window = LiveWindow(handle);
     if (window == nullptr || paint == nullptr)
         return nullptr;
-    HDC__* dc = NewWindowDc(window);
+    DcRecord* dc = NewWindowDc(window);
     dc->fromBeginPaint = true;
 
     std::memset(paint, 0, sizeof *paint);
@@ -32,9 +32,9 @@ BOOL EndPaint(HWND handle, const PAINTSTRUCT* paint)
 {
     if (paint == nullptr)
         return FALSE;
-    if (HWND__* window = LiveWindow(handle))
+    if (WindowRecord* window = LiveWindow(handle))
         window->painting = false;
-    HDC__* dc = LiveDc(paint->hdc);
+    DcRecord* dc = LiveDc(paint->hdc);
     if (dc == nullptr || !dc->fromBeginPaint)
         return FALSE;
     FreeDc(dc);
@@ -43,7 +43,7 @@ BOOL EndPaint(HWND handle, const PAINTSTRUCT* paint)
 
 BOOL InvalidateRect(HWND handle, const RECT* rect, BOOL erase)
 {
-    HWND__* window = LiveWindow(handle);
+    WindowRecord* window = LiveWindow(handle);
     if (window == nullptr)
         return FALSE;
     RECT r = rect != nullptr ? *rect : RECT{0, 0, window->width, window->height};
@@ -69,7 +69,7 @@ BOOL InvalidateRect(HWND handle, const RECT* rect, BOOL erase)
 
 BOOL UpdateWindow(HWND handle)
 {
-    HWND__* window = LiveWindow(handle);
+    WindowRecord* window = LiveWindow(handle);
     if (window == nullptr)
         return FALSE;
     if (window->update.right > window->update.left && window->update.bottom > window->update.top)

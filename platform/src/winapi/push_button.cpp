@@ -17,24 +17,24 @@ struct ButtonState {
     HFONT font = nullptr;
 };
 
-ButtonState& State(HWND__* button)
+ButtonState& State(WindowRecord* button)
 {
     return *static_cast<ButtonState*>(button->controlState);
 }
 
-bool IsDefault(const HWND__* button)
+bool IsDefault(const WindowRecord* button)
 {
     return (button->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
 }
 
-bool Inside(const HWND__* button, LPARAM point)
+bool Inside(const WindowRecord* button, LPARAM point)
 {
     const int x = static_cast<std::int16_t>(LOWORD(static_cast<UINT_PTR>(point)));
     const int y = static_cast<std::int16_t>(HIWORD(static_cast<UINT_PTR>(point)));
     return x >= 0 && y >= 0 && x < button->width && y < button->height;
 }
 
-void SetPressed(HWND__* button, bool pressed)
+void SetPressed(WindowRecord* button, bool pressed)
 {
     ButtonState& state = State(button);
     if (state.pressed == pressed)
@@ -44,16 +44,16 @@ void SetPressed(HWND__* button, bool pressed)
     UpdateWindow(button);
 }
 
-void Click(HWND__* button)
+void Click(WindowRecord* button)
 {
-    HWND__* parent = button->parent;
+    WindowRecord* parent = button->parent;
     if (parent == nullptr)
         return;
     SendMessageA(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(button->id), BN_CLICKED),
                  reinterpret_cast<LPARAM>(button));
 }
 
-void Paint(HWND__* button)
+void Paint(WindowRecord* button)
 {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(button, &paint);
@@ -83,7 +83,7 @@ void Paint(HWND__* button)
 
 LRESULT PushButtonProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    HWND__* button = LiveWindow(handle);
+    WindowRecord* button = LiveWindow(handle);
     if (button == nullptr)
         return 0;
     if (message == WM_CREATE) {

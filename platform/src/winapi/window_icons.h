@@ -3,4 +3,4 @@
 #include "winapi/window_record.h"
 
 // Tells the window manager the window's big and small icons (_NET_WM_ICON).
-void PublishWindowIcons(HWND__* window);
+void PublishWindowIcons(WindowRecord* window);

@@ -13,13 +13,13 @@
 
 struct WindowClass;
 
-struct HWND__ {
+struct WindowRecord {
     Window xwindow = 0;
     const WindowClass* windowClass = nullptr;
     WNDPROC procedure = nullptr;
-    HWND__* parent = nullptr;       // for a child window
-    HWND__* owner = nullptr;        // for a top-level window that another owns
-    std::vector<HWND__*> children;  // in creation order, which is also the tab order
+    WindowRecord* parent = nullptr;       // for a child window
+    WindowRecord* owner = nullptr;        // for a top-level window that another owns
+    std::vector<WindowRecord*> children;  // in creation order, which is also the tab order
     DWORD style = 0;
     DWORD exStyle = 0;
     UINT_PTR id = 0;   // a child window's control id
@@ -47,11 +47,11 @@ struct HWND__ {
 };
 
 // The top-level window that a window belongs to (itself for a top-level window).
-HWND__* TopLevelOf(HWND__* window);
+WindowRecord* TopLevelOf(WindowRecord* window);
 
 // The live window for a handle, or null for a handle that never named one or names a destroyed one.
-HWND__* LiveWindow(HWND handle);
+WindowRecord* LiveWindow(HWND handle);
 // The live window of ours for an X window, or null.
-HWND__* WindowFromX(Window xwindow);
+WindowRecord* WindowFromX(Window xwindow);
 // Every live top-level window, in creation order.
-const std::vector<HWND__*>& TopLevelWindows();
+const std::vector<WindowRecord*>& TopLevelWindows();
