@@ -13,7 +13,11 @@ packages=(
   xvfb xauth                                 # a private X server for tests and the headless run
   libxtst-dev libxres-dev                    # tests: XTest input, X-Resource accounting
   openbox                                    # tests under a real window manager
-  libpng-dev                                 # screenshots
+  libpng-dev                                 # screenshots; the portal's pictures
+  libsystemd-dev pkgconf                     # sd-bus, the session bus client for the desktop portal
+  sway xwayland grim                         # tests on a headless Wayland desktop and what it shows
+  dbus-daemon pipewire                       # tests: a private session bus; PipeWire for the portal
+  xdg-desktop-portal xdg-desktop-portal-wlr  # tests: the desktop portal and its wlroots back end
   libgtest-dev libgmock-dev libbenchmark-dev # tests and benchmarks
 )
 
