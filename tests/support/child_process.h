@@ -15,9 +15,9 @@ namespace testing_support {
 struct ChildOptions {
     // Set on top of the test's own environment; an empty value removes the variable.
     std::vector<std::pair<std::string, std::string>> environment;
-    std::string log;      // stdout and stderr go here (appended); /dev/null when empty
-    int keepFd = -1;      // a descriptor the child keeps, at the same number
-    int keepFdAs = -1;    // ... or renumbered to this one
+    std::string log;    // stdout and stderr go here (appended); /dev/null when empty
+    int keepFd = -1;    // a descriptor the child keeps, at the same number
+    int keepFdAs = -1;  // ... or renumbered to this one
     // Runs the program as uid and gid 1000 inside a user namespace of its own, for programs that
     // refuse to run as root. The files it makes still belong to the test's own user outside.
     bool unprivileged = false;

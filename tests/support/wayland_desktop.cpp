@@ -161,14 +161,10 @@ bool WaylandDesktop::StartSway(const DesktopOptions& options, std::string& why)
         return false;
     }
     ChildOptions child;
-    child.environment = {{"XDG_RUNTIME_DIR", m_runtime},
-                         {"HOME", m_folder + "/home"},
-                         {"WLR_BACKENDS", "headless"},
-                         {"WLR_RENDERER", "pixman"},
-                         {"WLR_LIBINPUT_NO_DEVICES", "1"},
-                         {"WLR_HEADLESS_OUTPUTS", std::to_string(options.outputs)},
-                         {"WAYLAND_DISPLAY", ""},
-                         {"DISPLAY", ""},
+    child.environment = {{"XDG_RUNTIME_DIR", m_runtime},   {"HOME", m_folder + "/home"},
+                         {"WLR_BACKENDS", "headless"},     {"WLR_RENDERER", "pixman"},
+                         {"WLR_LIBINPUT_NO_DEVICES", "1"}, {"WLR_HEADLESS_OUTPUTS", std::to_string(options.outputs)},
+                         {"WAYLAND_DISPLAY", ""},          {"DISPLAY", ""},
                          {"DBUS_SESSION_BUS_ADDRESS", ""}};
     child.log = m_folder + "/sway.log";
     child.keepFd = pipeFds[1];
@@ -246,13 +242,14 @@ bool WaylandDesktop::StartPortal(const DesktopOptions& options, std::string& why
     }
     // A bus of its own that starts nothing on demand: what is on it is what the test started.
     const std::string busConfig = m_folder + "/bus.config";
-    const std::string busText = "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                                " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                                "<busconfig>\n  <type>session</type>\n  <listen>unix:path=" +
-                                m_runtime +
-                                "/bus</listen>\n  <auth>EXTERNAL</auth>\n"
-                                "  <policy context=\"default\">\n    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                                "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n";
+    const std::string busText =
+        "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+        " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+        "<busconfig>\n  <type>session</type>\n  <listen>unix:path=" +
+        m_runtime +
+        "/bus</listen>\n  <auth>EXTERNAL</auth>\n"
+        "  <policy context=\"default\">\n    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+        "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n";
     if (!WriteText(busConfig, busText)) {
         why = "cannot write the bus configuration";
         return false;
@@ -306,14 +303,15 @@ bool WaylandDesktop::StartPortal(const DesktopOptions& options, std::string& why
     std::string interfaces = "org.freedesktop.impl.portal.Access;";
     if (standInPictures)
         interfaces += "org.freedesktop.impl.portal.Screenshot;";
-    if (!WriteText(m_folder + "/portals/quarrin.portal", "[portal]\nDBusName=org.freedesktop.impl.portal.desktop.quarrin\n"
-                                                         "Interfaces=" +
-                                                             interfaces + "\nUseIn=sway;\n")) {
+    if (!WriteText(m_folder + "/portals/quarrin.portal",
+                   "[portal]\nDBusName=org.freedesktop.impl.portal.desktop.quarrin\n"
+                   "Interfaces=" +
+                       interfaces + "\nUseIn=sway;\n")) {
         why = "cannot describe the stand-in back end";
         return false;
     }
-    std::vector<std::string> standIn = {kStandIn, "backend", "--consent", consent, "--record",
-                                        m_folder + "/stand-in.record"};
+    std::vector<std::string> standIn = {kStandIn, "backend",  "--consent",
+                                        consent,  "--record", m_folder + "/stand-in.record"};
     if (standInPictures) {
         standIn.push_back("--screenshots");
         standIn.push_back(PictureFolder());
