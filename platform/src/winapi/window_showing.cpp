@@ -99,7 +99,8 @@ BOOL ShowWindow(HWND handle, int command)
 
 BOOL IsWindowVisible(HWND handle)
 {
-    for (WindowRecord* window = LiveWindow(handle); window != nullptr; window = window->IsChild() ? window->parent : nullptr)
+    for (WindowRecord* window = LiveWindow(handle); window != nullptr;
+         window = window->IsChild() ? window->parent : nullptr)
         if ((window->style & WS_VISIBLE) == 0)
             return FALSE;
     return LiveWindow(handle) != nullptr ? TRUE : FALSE;
