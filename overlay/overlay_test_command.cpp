@@ -1,10 +1,12 @@
 #include "overlay_test_command.h"
 
 #include <cstring>
+#include <string>
 
 #include "afx/wnd.h"
 #include "blend_pixels_mmx.h"
 #include "read_tga_image.h"
+#include "win/errors.h"
 #include "win/gdi.h"
 #include "win/message_box.h"
 
@@ -17,6 +19,17 @@ constexpr int kScreenY = 100;
 void ShowError(CWnd& owner, const char* message)
 {
     owner.MessageBox(message, nullptr, MB_ICONERROR);
+}
+
+// The message, and on a line of its own the platform's reason for the last failure when it gave one.
+std::string WithReason(const char* message, DWORD reason)
+{
+    std::string text = message;
+    char why[256];
+    if (reason != ERROR_SUCCESS && FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                                  reason, 0, why, sizeof why, nullptr) > 0)
+        text.append("\n").append(why);
+    return text;
 }
 
 }  // namespace
@@ -74,19 +87,22 @@ void RunOverlayTestCommand(CWnd& owner, TgaHeader& header)
 
     // Where the screen cannot be read (a display that does not show its root window to clients)
     // there is nothing to blend over: say so rather than draw an image over black.
-    const char* failure = nullptr;
+    // A desktop that keeps programs from reading it says why: the reason goes under the message.
+    std::string failure;
+    SetLastError(ERROR_SUCCESS);
     if (!BitBlt(memory, 0, 0, width, height, screen, kScreenX, kScreenY, SRCCOPY)) {
-        failure = kCannotReadScreenMessage;
+        failure = WithReason(kCannotReadScreenMessage, GetLastError());
     } else {
         BlendPixelsMmx(width, height, width, height, static_cast<Pixel32*>(bits), image.pixels.get());
+        SetLastError(ERROR_SUCCESS);
         if (!BitBlt(screen, kScreenX, kScreenY, width, height, memory, 0, 0, SRCCOPY))
-            failure = kCannotDrawMessage;
+            failure = WithReason(kCannotDrawMessage, GetLastError());
     }
 
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
     DeleteObject(bitmap);
     image.pixels.reset();
-    if (failure != nullptr)
-        ShowError(owner, failure);
+    if (!failure.empty())
+        ShowError(owner, failure.c_str());
 }

@@ -7,7 +7,8 @@ class CWnd;
 // One press of Test: reads test.tga into header, copies the screen block of the image's size at
 // (100, 100), blends the image over the copy with the MMX kernel, and draws the result back
 // there. No file: nothing happens. A refused image, or anything the command cannot get, is said in
-// a message box owned by owner, and nothing is drawn.
+// a message box owned by owner, and nothing is drawn; when the platform says why the screen could
+// not be read or drawn, its reason is a second line of the message.
 void RunOverlayTestCommand(CWnd& owner, TgaHeader& header);
 
 // The messages of the command.

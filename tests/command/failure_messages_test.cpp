@@ -12,6 +12,7 @@
 #include "overlay_test_command.h"
 #include "tga_picture.h"
 #include "win/message_box.h"
+#include "x11/x11_screen_kind.h"
 
 namespace command_test {
 namespace {
@@ -45,10 +46,27 @@ const FailureCase kFailures[] = {
          return true;
      },
      [] { return CallocFailureHappened(); }},
+    // XWayland's root cannot be read; the box says so, and why, on a second line. This server is
+    // not XWayland: the kind is forced, so what is checked is that the command takes the desktop's
+    // refusal as it comes and draws nothing over the black a read of the root would give there.
+    {"ScreenNotReadable", "Cannot read the screen at (100, 100)\nThis desktop does not let programs read the screen.",
+     [] {
+         if (!WriteTestTga(VariedPicture(kWidth, kHeight)))
+             return false;
+         x11::ForceScreenKind(x11::ScreenKind::XWayland);
+         return true;
+     },
+     [] { return x11::CurrentScreenKind() == x11::ScreenKind::XWayland; }},
 };
 
 class FailureMessage : public BoxTest, public testing::WithParamInterface<FailureCase> {
 protected:
+    void TearDown() override
+    {
+        x11::ClearForcedScreenKind();
+        BoxTest::TearDown();
+    }
+
     // Runs show (which shows a box) and returns the box's settled pixels, then dismisses it.
     testing_x11::Block BoxContents(const std::function<void()>& show)
     {

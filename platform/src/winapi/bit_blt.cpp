@@ -3,6 +3,7 @@
 
 #include "win/gdi.h"
 #include "winapi/gdi_objects.h"
+#include "winapi/screen_surface.h"
 #include "x11/x11_connection.h"
 #include "x11/x11_error_trap.h"
 #include "x11/x11_screen_blocks.h"
@@ -66,16 +67,21 @@ BOOL BitBlt(HDC destinationHandle, int x, int y, int width, int height, HDC sour
         }
         return TRUE;
     }
-    if (toMemory)
-        return x11::ReadBlock(source->drawable, fromX, fromY, block.width, block.height,
-                              RowsAt(destination->bitmap, block.x, block.y))
-                   ? TRUE
-                   : FALSE;
-    if (fromMemory)
+    if (toMemory) {
+        const x11::PixelRows rows = RowsAt(destination->bitmap, block.x, block.y);
+        if (source->kind == DcKind::OfScreen)
+            return ReadScreenBlock(fromX, fromY, block.width, block.height, rows) ? TRUE : FALSE;
+        return x11::ReadBlock(source->drawable, fromX, fromY, block.width, block.height, rows) ? TRUE : FALSE;
+    }
+    if (fromMemory) {
+        const x11::PixelRows rows = RowsAt(source->bitmap, fromX, fromY);
+        if (destination->kind == DcKind::OfScreen)
+            return DrawScreenBlock(DcGc(destination), block.x, block.y, block.width, block.height, rows) ? TRUE : FALSE;
         return x11::WriteBlock(destination->drawable, DcGc(destination), block.x, block.y, block.width, block.height,
-                               RowsAt(source->bitmap, fromX, fromY))
+                               rows)
                    ? TRUE
                    : FALSE;
+    }
 
     x11::Connection& c = x11::Open();
     x11::ErrorTrap trap(c.display);
