@@ -30,9 +30,9 @@ TEST(FormatMessage, GivesThePlatformsTextForItsCode)
     EXPECT_EQ(FormatMessageA(kFromSystem, nullptr, ERROR_SCREEN_NOT_READABLE, 0, text, sizeof text, nullptr),
               std::strlen(kNotReadable));
     EXPECT_STREQ(text, kNotReadable);
-    EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_SCREEN_NOT_READABLE, 0, text, sizeof text,
-                             nullptr),
-              std::strlen(kNotReadable));
+    EXPECT_EQ(
+        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_SCREEN_NOT_READABLE, 0, text, sizeof text, nullptr),
+        std::strlen(kNotReadable));
 }
 
 TEST(FormatMessage, CutsTheTextToTheBuffer)

@@ -37,8 +37,7 @@ void SetLastError(DWORD code)
     t_lastError = code;
 }
 
-DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD, LPSTR buffer, DWORD size,
-                     va_list* arguments)
+DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD, LPSTR buffer, DWORD size, va_list* arguments)
 {
     if (buffer != nullptr && size > 0)
         buffer[0] = '\0';

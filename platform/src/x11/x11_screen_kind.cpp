@@ -30,8 +30,7 @@ std::vector<std::string> OutputNames(Display* display, Window root)
 {
     std::vector<std::string> names;
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    if (!XRRQueryExtension(display, &eventBase, &errorBase) || !XRRQueryVersion(display, &major, &minor) ||
-        major < 1 ||
+    if (!XRRQueryExtension(display, &eventBase, &errorBase) || !XRRQueryVersion(display, &major, &minor) || major < 1 ||
         (major == 1 && minor < 3))
         return names;
     ErrorTrap trap(display);

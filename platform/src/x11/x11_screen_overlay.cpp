@@ -32,8 +32,8 @@ bool CanShapeInput(Display* display)
 {
     static const bool can = [display] {
         int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-        return XShapeQueryExtension(display, &eventBase, &errorBase) &&
-               XShapeQueryVersion(display, &major, &minor) && (major > 1 || (major == 1 && minor >= 1));
+        return XShapeQueryExtension(display, &eventBase, &errorBase) && XShapeQueryVersion(display, &major, &minor) &&
+               (major > 1 || (major == 1 && minor >= 1));
     }();
     return can;
 }
@@ -63,10 +63,9 @@ Window CreateOverlayWindow(const Connection& c, int x, int y, int width, int hei
     attributes.background_pixmap = None;  // set to the pixels before it is mapped
     attributes.border_pixel = 0;
     attributes.colormap = c.colormap;
-    const Window window =
-        XCreateWindow(c.display, c.root, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
-                      c.format.depth, InputOutput, c.visual,
-                      CWOverrideRedirect | CWBackPixmap | CWBorderPixel | CWColormap, &attributes);
+    const Window window = XCreateWindow(c.display, c.root, x, y, static_cast<unsigned>(width),
+                                        static_cast<unsigned>(height), 0, c.format.depth, InputOutput, c.visual,
+                                        CWOverrideRedirect | CWBackPixmap | CWBorderPixel | CWColormap, &attributes);
     if (window != 0)
         DescribeOverlay(c, window);
     return window;
@@ -75,8 +74,8 @@ Window CreateOverlayWindow(const Connection& c, int x, int y, int width, int hei
 // A pixmap holding the pixels, or 0.
 Pixmap PixelsPixmap(const Connection& c, int width, int height, PixelRows rows)
 {
-    const Pixmap pixmap = XCreatePixmap(c.display, c.root, static_cast<unsigned>(width),
-                                        static_cast<unsigned>(height), static_cast<unsigned>(c.format.depth));
+    const Pixmap pixmap = XCreatePixmap(c.display, c.root, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                        static_cast<unsigned>(c.format.depth));
     if (pixmap == 0)
         return 0;
     XGCValues values{};
