@@ -1,11 +1,13 @@
 # The front door. `make test` installs what is missing, builds and runs every test; `make run`
-# builds the program and runs it; `make bench` runs the benchmarks.
+# builds the program and runs it; `make bench` runs the benchmarks; `make install` installs under
+# PREFIX (and DESTDIR); `make package` builds a Debian package.
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 SANITIZE ?= OFF
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
 
-.PHONY: all deps configure build test run bench format check-format clean
+.PHONY: all deps configure build test run bench install package format check-format clean
 
 all: build
 
@@ -28,10 +30,22 @@ bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target quarrin_bench
 	@$(BUILD)/bench/quarrin_bench
 
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+package: build
+	@cd $(BUILD) && cpack -G DEB
+
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
-check-format:
+check-install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+package: build
+	@cd $(BUILD) && cpack -G DEB
+
+format:
 	@tools/check-format.sh
 
 clean:

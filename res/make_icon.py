@@ -1,15 +1,21 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Writes quarrin.ico, the application icon: a red square with a translucent blue square laid
 over its lower right corner, so the overlap shows the two colours mixed. Two images, 32 x 32 and
 16 x 16, each 16 colours from the standard 16-colour palette, outside the squares transparent.
 
-Standard library only and deterministic: running it again gives the same bytes.
-Usage: make_icon.py [output path]   (default: quarrin.ico beside this script)
+It also writes the icon that the desktop shows in its menus, the same pictures as PNG files in
+the sizes a desktop icon theme asks for: icons/16x16/quarrin.png and icons/32x32/quarrin.png are
+the two images of quarrin.ico, icons/48x48/quarrin.png the same drawing one size up.
+
+Deterministic: running it again gives the same bytes. Needs python3-png (pypng) for the PNGs.
+Usage: make_icon.py [output folder]   (default: the folder of this script)
 """
 
 import os
 import struct
 import sys
+
+import png
 
 # The standard 16-colour palette, as (red, green, blue).
 PALETTE = [
@@ -99,15 +105,36 @@ def icon_file(pictures):
     return out + b"".join(images)
 
 
-def main():
-    path = sys.argv[1] if len(sys.argv) > 1 else \
-        os.path.join(os.path.dirname(os.path.abspath(__file__)), "quarrin.ico")
-    pictures = [
-        picture(32, red=Square(2, 2, 18), blue=Square(12, 12, 18)),
-        picture(16, red=Square(1, 1, 9), blue=Square(6, 6, 9)),
-    ]
+def png_rows(rows):
+    """The picture as 8-bit RGBA rows, top first; transparent pixels are transparent black."""
+    out = []
+    for row in rows:
+        line = []
+        for index in row:
+            line += [0, 0, 0, 0] if index is TRANSPARENT else [*PALETTE[index], 255]
+        out.append(line)
+    return out
+
+
+def write_png(path, rows):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    size = len(rows)
     with open(path, "wb") as f:
-        f.write(icon_file(pictures))
+        png.Writer(size, size, greyscale=False, alpha=True, bitdepth=8).write(f, png_rows(rows))
+
+
+def main():
+    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
+    pictures = {
+        48: picture(48, red=Square(3, 3, 27), blue=Square(18, 18, 27)),
+        32: picture(32, red=Square(2, 2, 18), blue=Square(12, 12, 18)),
+        16: picture(16, red=Square(1, 1, 9), blue=Square(6, 6, 9)),
+    }
+    # The icon group holds only the two sizes the dialog uses, largest first.
+    with open(os.path.join(folder, "quarrin.ico"), "wb") as f:
+        f.write(icon_file([pictures[32], pictures[16]]))
+    for size, rows in pictures.items():
+        write_png(os.path.join(folder, "icons", f"{size}x{size}", "quarrin.png"), rows)
 
 
 if __name__ == "__main__":
