@@ -1,0 +1,163 @@
+// The tree one `make install DESTDIR=... PREFIX=/usr` leaves, as a desktop and man would read it.
+// The install.into_scratch_destdir test puts it in place first.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "ico_file_reader.h"
+#include "png_pixels.h"
+#include "run_command.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kPrefix = QUARRIN_INSTALL_ROOT;
+const fs::path kDesktopEntry = kPrefix / "share/applications/quarrin.desktop";
+const fs::path kManualPage = kPrefix / "share/man/man1/quarrin.1";
+constexpr int kIconSizes[] = {16, 32, 48};
+
+fs::path IconPath(int size, const std::string& name = "quarrin")
+{
+    const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+    return kPrefix / "share/icons/hicolor" / folder / "apps" / (name + ".png");
+}
+
+// The keys of the [Desktop Entry] group.
+std::map<std::string, std::string> ReadDesktopEntry(const fs::path& path)
+{
+    std::map<std::string, std::string> keys;
+    std::ifstream in(path);
+    std::string line;
+    bool inGroup = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.front() == '[') {
+            inGroup = line == "[Desktop Entry]";
+            continue;
+        }
+        const auto equals = line.find('=');
+        if (inGroup && equals != std::string::npos && line.front() != '#')
+            keys[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return keys;
+}
+
+// Colours of a picture, every fully transparent pixel counted as one colour.
+std::set<std::uint32_t> ColoursOf(const std::vector<std::uint32_t>& pixels)
+{
+    std::set<std::uint32_t> colours;
+    for (std::uint32_t pixel : pixels)
+        colours.insert((pixel >> 24) == 0 ? 0u : pixel);
+    return colours;
+}
+
+TEST(InstalledTree, HoldsTheProgramItsDesktopEntryIconsAndManualPageAndNothingElse)
+{
+    std::set<std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(kPrefix))
+        if (!entry.is_directory())
+            files.insert(fs::relative(entry.path(), kPrefix).string());
+    // No index cache of the icon theme among them: that is the system's to rebuild.
+    const std::set<std::string> expected = {
+        "bin/quarrin",
+        "share/applications/quarrin.desktop",
+        "share/icons/hicolor/16x16/apps/quarrin.png",
+        "share/icons/hicolor/32x32/apps/quarrin.png",
+        "share/icons/hicolor/48x48/apps/quarrin.png",
+        "share/man/man1/quarrin.1",
+    };
+    EXPECT_EQ(files, expected);
+
+    struct stat program {};
+    ASSERT_EQ(stat((kPrefix / "bin/quarrin").c_str(), &program), 0);
+    EXPECT_TRUE(S_ISREG(program.st_mode));
+    EXPECT_EQ(program.st_mode & 0111, 0111u) << "the program is not executable by everyone";
+}
+
+TEST(InstalledTree, DesktopEntryPassesTheValidatorWithoutARemark)
+{
+    const CommandResult validated = RunCommand({"desktop-file-validate", kDesktopEntry.string()});
+    EXPECT_EQ(validated.exitStatus, 0);
+    // Errors, warnings and hints all come on stdout; a clean entry gets none.
+    EXPECT_EQ(validated.out + validated.err, "");
+}
+
+TEST(InstalledTree, DesktopEntryStartsTheInstalledProgramWithTheInstalledIcon)
+{
+    std::map<std::string, std::string> keys = ReadDesktopEntry(kDesktopEntry);
+    EXPECT_EQ(keys["Type"], "Application");
+    EXPECT_EQ(keys["Name"], "Quarrin");
+    EXPECT_EQ(keys["Terminal"], "false");
+    EXPECT_FALSE(keys["Comment"].empty());
+    EXPECT_FALSE(keys["Categories"].empty());
+
+    // Exec names a program found on PATH: the one installed in bin/, with no arguments.
+    EXPECT_EQ(keys["Exec"], "quarrin");
+    EXPECT_TRUE(fs::is_regular_file(kPrefix / "bin" / keys["Exec"]));
+    // Icon names the theme's icon in every size installed.
+    ASSERT_FALSE(keys["Icon"].empty());
+    for (int size : kIconSizes)
+        EXPECT_TRUE(fs::is_regular_file(IconPath(size, keys["Icon"]))) << size;
+}
+
+TEST(InstalledTree, IconsAreTheSizesTheirFoldersName)
+{
+    for (int size : kIconSizes) {
+        const PngPixels icon = ReadPngPixels(IconPath(size));
+        ASSERT_TRUE(icon.read) << IconPath(size);
+        EXPECT_EQ(icon.width, size);
+        EXPECT_EQ(icon.height, size);
+    }
+}
+
+TEST(InstalledTree, IconsShowTheIconGroupsPictures)
+{
+    // The 16 and 32 pixel icons are the icon group's two images pixel for pixel.
+    const std::vector<IcoFileImage> images = ReadIcoFile(QUARRIN_ICON_FILE);
+    ASSERT_EQ(images.size(), 2u);
+    std::set<std::uint32_t> groupColours;
+    for (const IcoFileImage& image : images) {
+        const std::vector<std::uint32_t> expected = DecodeFourBitImage(image);
+        ASSERT_FALSE(expected.empty());
+        const PngPixels icon = ReadPngPixels(IconPath(image.width));
+        ASSERT_TRUE(icon.read) << image.width;
+        ASSERT_EQ(icon.pixels.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const bool bothClear = (expected[i] >> 24) == 0 && (icon.pixels[i] >> 24) == 0;
+            if (!bothClear) {
+                ASSERT_EQ(icon.pixels[i], expected[i]) << image.width << " px, pixel " << i;
+            }
+        }
+        const std::set<std::uint32_t> colours = ColoursOf(expected);
+        groupColours.insert(colours.begin(), colours.end());
+    }
+    // The 48 pixel icon is the same drawing one size up: the same colours, transparency included.
+    const PngPixels large = ReadPngPixels(IconPath(48));
+    ASSERT_TRUE(large.read);
+    EXPECT_EQ(ColoursOf(large.pixels), groupColours);
+}
+
+TEST(InstalledTree, ManualPageReadsCleanlyWithManL)
+{
+    // --warnings has groff report what it could not lay out; a clean page gets no remark.
+    const CommandResult page = RunCommand({"man", "--warnings", "-l", kManualPage.string()},
+                                          {{"MANPAGER", "cat"}, {"MANWIDTH", "80"}, {"LC_ALL", "C.UTF-8"}});
+    EXPECT_EQ(page.exitStatus, 0);
+    EXPECT_EQ(page.err, "");
+    EXPECT_NE(page.out.find("QUARRIN(1)"), std::string::npos) << page.out;
+    for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "KEYS", "EXIT STATUS", "ENVIRONMENT"})
+        EXPECT_NE(page.out.find(std::string("\n") + section + "\n"), std::string::npos) << section;
+    EXPECT_NE(page.out.find("test.tga"), std::string::npos);
+    EXPECT_NE(page.out.find("DISPLAY"), std::string::npos);
+    // The footer carries the version the build read from the version block.
+    EXPECT_NE(page.out.find("Quarrin " QUARRIN_VERSION), std::string::npos);
+}
+
+}  // namespace
