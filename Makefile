@@ -39,13 +39,7 @@ package: build
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
-check-install: build
-	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
-
-package: build
-	@cd $(BUILD) && cpack -G DEB
-
-format:
+check-format:
 	@tools/check-format.sh
 
 clean:
