@@ -1,6 +1,7 @@
-// What `make run` does where there is no X display: starts a private Xvfb, starts the program in
-// the folder that holds test.tga, presses Test as a user would, saves a PNG of the screen, prints
-// its path and ends the program.
+// What `make run` does where there is no X display: starts a private Xvfb with openbox on it, so the
+// dialog has the frame, title, icon and close box a desktop gives it, starts the program in the
+// folder that holds test.tga, presses Test as a user would, saves a PNG of the screen, prints its
+// path and ends the program.
 //
 // Usage: quarrin_headless_run <program> <folder with test.tga> <screenshot.png>
 
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "x11_probe.h"
 #include "xvfb_server.h"
@@ -58,10 +60,12 @@ int main(int argc, char** argv)
     const std::string program = argv[1], folder = argv[2], screenshot = argv[3];
 
     std::string why;
-    auto server = testing_x11::XvfbServer::Start({}, why);
+    testing_x11::ServerOptions options;
+    options.windowManager = true;
+    auto server = testing_x11::XvfbServer::Start(options, why);
     if (!server)
         return Fail(why, -1);
-    std::printf("private X server on %s\n", server->DisplayName().c_str());
+    std::printf("private X server on %s, with openbox\n", server->DisplayName().c_str());
     testing_x11::Probe probe(testing_x11::ErrorHandler::IgnoreErrors);
     probe.FillRoot(Desktop);
 
@@ -100,10 +104,18 @@ int main(int argc, char** argv)
     probe.Click(button.x + button.width / 2, button.y + button.height / 2);
     const bool blended =
         probe.WaitFor([&] { return probe.ReadScreen(100, 100, 400, 200).pixels != before.pixels; }, 3000);
-    // Let the button finish repainting after its release before the picture is taken.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-
-    const testing_x11::Block screen = probe.ReadScreen(0, 0, probe.ScreenWidth(), probe.ScreenHeight());
+    // The picture is taken once the screen holds still: the button has repainted after its release
+    // and the window manager has drawn the frame as focused.
+    testing_x11::Block screen = probe.ReadScreen(0, 0, probe.ScreenWidth(), probe.ScreenHeight());
+    probe.WaitFor(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            testing_x11::Block now = probe.ReadScreen(0, 0, probe.ScreenWidth(), probe.ScreenHeight());
+            const bool still = now.pixels == screen.pixels;
+            screen = std::move(now);
+            return still;
+        },
+        3000);
     if (!testing_x11::SavePng(screenshot, screen))
         return Fail("cannot write " + screenshot, child);
     std::printf("%s\n", blended ? "Test pressed: the image is blended at (100, 100)"
