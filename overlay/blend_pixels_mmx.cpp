@@ -7,6 +7,9 @@
 namespace {
 
 #if defined(__x86_64__) || defined(__i386__)
+// What a pass over a source pixel of alpha 0 reads in place of its destination pixel.
+const Pixel32 kZeroPixel = 0;
+
 // One pixel per pass, in the 64-bit MMX registers. The 16-bit lanes hold B, G, R, A of a pixel:
 //
 //     r = (s * a + d * (255 - a)) >> 8
@@ -20,17 +23,25 @@ namespace {
 //
 // A source pixel with alpha 0 must leave its destination pixel unread and unwritten. Rather than
 // branch round it, which mispredicts on every change of alpha in a real image and costs more
-// than the blend, the pass points its reads and its store at a scratch pixel of its own; the
-// destination pixel is not touched.
+// than the blend, the pass reads a constant zero pixel instead and stores to a scratch pixel of
+// its own; the destination pixel is not touched. Reads and the store go to different places so
+// that a run of alpha-0 pixels does not make each pass wait for the store of the one before.
 //
 // Both loops count down to zero and test only after a pass, so both counts must be at least 1.
 // EMMS before leaving hands the registers back to x87 code.
+//
+// Every operand the loops change is early-clobbered: the compiler may otherwise give an input the
+// register of one of them when it knows the two are equal (the row count and the column count of
+// a square block whose size it can see), and the loops would overwrite it.
+
 void BlendRowsMmx(std::int32_t columns, std::int32_t rows, std::ptrdiff_t dstRowGapBytes, Pixel32* dst,
                   const std::uint8_t* src)
 {
-    Pixel32 scratch = 0;
+    Pixel32 scratch;
     Pixel32* const scratchPixel = &scratch;
-    Pixel32* target;
+    const Pixel32* const zeroPixel = &kZeroPixel;
+    const Pixel32* from;
+    Pixel32* to;
     std::uint32_t column;
     std::uint32_t pixel;
     asm volatile(
@@ -42,9 +53,11 @@ void BlendRowsMmx(std::int32_t columns, std::int32_t rows, std::ptrdiff_t dstRow
         ".p2align 4\n\t"
         "2:\n\t"
         "movzbl    3(%[src]), %[pixel]\n\t"  // a
-        "mov       %[dst], %[target]\n\t"
+        "mov       %[dst], %[from]\n\t"
+        "mov       %[dst], %[to]\n\t"
         "testl     %[pixel], %[pixel]\n\t"
-        "cmovz     %[scratch], %[target]\n\t"  // alpha 0: work on the scratch pixel instead
+        "cmovz     %[zero], %[from]\n\t"   // alpha 0: read the zero pixel
+        "cmovz     %[scratch], %[to]\n\t"  // and store to the scratch pixel
         "imull     $0x01010101, %[pixel], %[pixel]\n\t"
         "movd      %[pixel], %%mm3\n\t"
         "punpcklbw %%mm0, %%mm3\n\t"  // a in every lane
@@ -53,17 +66,17 @@ void BlendRowsMmx(std::int32_t columns, std::int32_t rows, std::ptrdiff_t dstRow
         "movd      (%[src]), %%mm1\n\t"
         "punpcklbw %%mm0, %%mm1\n\t"
         "pmullw    %%mm3, %%mm1\n\t"  // s * a
-        "movd      (%[target]), %%mm2\n\t"
+        "movd      (%[from]), %%mm2\n\t"
         "punpcklbw %%mm0, %%mm2\n\t"
         "pmullw    %%mm4, %%mm2\n\t"  // d * (255 - a)
         "paddusw   %%mm2, %%mm1\n\t"
         "psrlw     $8, %%mm1\n\t"
         "packuswb  %%mm0, %%mm1\n\t"
         "movd      %%mm1, %[pixel]\n\t"
-        "xorl      (%[target]), %[pixel]\n\t"
+        "xorl      (%[from]), %[pixel]\n\t"
         "andl      $0x00FFFFFF, %[pixel]\n\t"
-        "xorl      (%[target]), %[pixel]\n\t"  // new B, G, R under the old byte 3
-        "movl      %[pixel], (%[target])\n\t"
+        "xorl      (%[from]), %[pixel]\n\t"  // new B, G, R under the old byte 3
+        "movl      %[pixel], (%[to])\n\t"
         "add       $4, %[src]\n\t"
         "add       $4, %[dst]\n\t"
         "decl      %[column]\n\t"
@@ -72,9 +85,9 @@ void BlendRowsMmx(std::int32_t columns, std::int32_t rows, std::ptrdiff_t dstRow
         "decl      %[rows]\n\t"
         "jnz       1b\n\t"
         "emms\n\t"
-        : [src] "+r"(src), [dst] "+r"(dst), [rows] "+rm"(rows), [column] "=&r"(column), [pixel] "=&r"(pixel),
-          [target] "=&r"(target)
-        : [columns] "rm"(columns), [gap] "rm"(dstRowGapBytes), [scratch] "r"(scratchPixel)
+        : [src] "+&r"(src), [dst] "+&r"(dst), [rows] "+&rm"(rows), [column] "=&r"(column), [pixel] "=&r"(pixel),
+          [from] "=&r"(from), [to] "=&r"(to)
+        : [columns] "rm"(columns), [gap] "rm"(dstRowGapBytes), [scratch] "rm"(scratchPixel), [zero] "rm"(zeroPixel)
         : "cc", "memory", "mm0", "mm1", "mm2", "mm3", "mm4", "mm6");
 }
 #endif
