@@ -8,7 +8,7 @@
 
 #include "box_driver.h"
 #include "box_fixture.h"
-#include "failing_calloc.h"
+#include "failing_memory.h"
 #include "overlay_test_command.h"
 #include "tga_picture.h"
 #include "win/message_box.h"
@@ -42,10 +42,10 @@ const FailureCase kFailures[] = {
      [] {
          if (!WriteTestTga(VariedPicture(kWidth, kHeight)))
              return false;
-         FailNextCallocOfAtLeast(std::size_t{kWidth} * kHeight * 4);
+         FailBlocksOfExactly(std::size_t{kWidth} * kHeight * 4);
          return true;
      },
-     [] { return CallocFailureHappened(); }},
+     [] { return BlockFailureHappened(); }},
     // XWayland's root cannot be read; the box says so, and why, on a second line. This server is
     // not XWayland: the kind is forced, so what is checked is that the command takes the desktop's
     // refusal as it comes and draws nothing over the black a read of the root would give there.

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "win/gdi.h"
+#include "winapi/dib_memory.h"
 #include "winapi/gdi_objects.h"
 #include "winapi/screen_surface.h"
 #include "x11/x11_connection.h"
@@ -34,7 +35,14 @@ Block ClipToBoth(int x, int y, int width, int height, SurfaceSize destination, i
 
 x11::PixelRows RowsAt(const GdiObjectRecord* bitmap, int x, int y)
 {
-    return {BitmapRow(bitmap, y) + x, BitmapStride(bitmap)};
+    x11::PixelRows rows{BitmapRow(bitmap, y) + x, BitmapStride(bitmap)};
+    if (bitmap->memory != nullptr) {
+        // Shared with the server: the pixmap over it has the bitmap's rows in memory order.
+        rows.pixmap = bitmap->memory->SharedPixmap();
+        rows.pixmapX = x;
+        rows.pixmapY = bitmap->bottomUp ? bitmap->height - 1 - y : y;
+    }
+    return rows;
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <cstdlib>
+#include <memory>
 #include <unordered_set>
 
 #include "win/gdi.h"
+#include "winapi/dib_memory.h"
 #include "winapi/gdi_objects.h"
 
 namespace {
@@ -52,9 +54,10 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
     const std::uint64_t bytes = width * height * 4;
     if (bytes > kMaxDibSectionBytes)
         return nullptr;
-    auto* pixels = static_cast<std::uint32_t*>(std::calloc(static_cast<std::size_t>(width * height), 4));
-    if (pixels == nullptr)
+    std::unique_ptr<DibMemory> memory = TakeDibMemory(static_cast<int>(width), static_cast<int>(height));
+    if (memory == nullptr)
         return nullptr;
+    std::uint32_t* const pixels = memory->bits;
 
     auto* bitmap = new GdiObjectRecord;
     bitmap->kind = GdiKind::Bitmap;
@@ -62,6 +65,7 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
     bitmap->height = static_cast<int>(height);
     bitmap->bottomUp = header.biHeight > 0;
     bitmap->bits = pixels;
+    bitmap->memory = memory.release();
     g_liveObjects.insert(bitmap);
     if (bits != nullptr)
         *bits = pixels;
@@ -77,7 +81,7 @@ BOOL DeleteObject(HGDIOBJ handle)
         return TRUE;
     if (object->selectedInto != nullptr)  // still in a device context: it must come out first
         return FALSE;
-    std::free(object->bits);
+    GiveBackDibMemory(std::unique_ptr<DibMemory>(object->memory));
     g_liveObjects.erase(object);
     delete object;
     return TRUE;

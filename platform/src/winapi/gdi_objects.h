@@ -9,6 +9,8 @@
 
 #include "win/gdi.h"
 
+struct DibMemory;
+
 enum class GdiKind { Bitmap, Brush };
 
 struct GdiObjectRecord {
@@ -19,6 +21,7 @@ struct GdiObjectRecord {
     int height = 0;
     bool bottomUp = true;
     std::uint32_t* bits = nullptr;
+    DibMemory* memory = nullptr;  // what holds the bits; null for a stock bitmap
     DcRecord* selectedInto = nullptr;
     // A brush.
     COLORREF color = 0;

@@ -1,5 +1,6 @@
 #include "x11/x11_screen_blocks.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -57,14 +58,36 @@ struct Channels {
     explicit Channels(const PixelFormat& f) : red(f.redMask), green(f.greenMask), blue(f.blueMask) {}
 };
 
-// The image's pixels as B, G, R, 0 rows.
+// Rows copied from an image at a time, when the pixels travel down the connection: each read's
+// reply is held whole, twice over (by the connection and by the image), so a block of any size is
+// read in strips of a bounded size, an eighth of the block or at most 1 MiB, and never needs
+// another block's worth of memory.
+int StripRows(int width, int height, int bitsPerPixel)
+{
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(bitsPerPixel) / 8 + 4;
+    const std::size_t whole = rowBytes * static_cast<std::size_t>(height);
+    const std::size_t strip = std::min<std::size_t>(std::size_t{1} << 20, whole / 8);
+    return static_cast<int>(std::clamp<std::size_t>(strip / rowBytes, 1, static_cast<std::size_t>(height)));
+}
+
+// Whether memory of that size can be had now: the reply of the next read needs it, and the
+// connection cannot survive a reply it has no room for, so we ask before sending.
+bool MemoryAvailable(std::size_t bytes)
+{
+    void* probe = std::malloc(bytes);
+    std::free(probe);
+    return probe != nullptr;
+}
+
+// Rows of an image as B, G, R, X rows: row by row from image row 0 on.
 void CopyFromImage(const XImage* image, int width, int height, PixelRows rows)
 {
     const Connection& c = Open();
     if (c.format.isBgrx32 && image->bits_per_pixel == 32 && image->byte_order == LSBFirst) {
         for (int row = 0; row < height; ++row) {
-            const auto* from = reinterpret_cast<const std::uint32_t*>(image->data + row * image->bytes_per_line);
-            std::uint32_t* to = rows.top + row * rows.stride;
+            const auto* __restrict from = reinterpret_cast<const std::uint32_t*>(
+                image->data + static_cast<std::ptrdiff_t>(row) * image->bytes_per_line);
+            std::uint32_t* __restrict to = rows.top + row * rows.stride;
             for (int column = 0; column < width; ++column)
                 to[column] = from[column] & 0x00FFFFFFu;  // the pad byte is not promised to be 0
         }
@@ -87,8 +110,8 @@ void CopyToImage(XImage* image, int width, int height, PixelRows rows)
     const Connection& c = Open();
     if (c.format.isBgrx32 && image->bits_per_pixel == 32 && image->byte_order == LSBFirst) {
         for (int row = 0; row < height; ++row)
-            std::memcpy(image->data + row * image->bytes_per_line, rows.top + row * rows.stride,
-                        static_cast<std::size_t>(width) * 4);
+            std::memcpy(image->data + static_cast<std::ptrdiff_t>(row) * image->bytes_per_line,
+                        rows.top + row * rows.stride, static_cast<std::size_t>(width) * 4);
         return;
     }
     const Channels channels(c.format);
@@ -103,67 +126,170 @@ void CopyToImage(XImage* image, int width, int height, PixelRows rows)
     }
 }
 
+// Below this many pixels a block goes down the connection as fast as a shared segment is set up.
+bool WorthSharing(int width, int height)
+{
+    return static_cast<long long>(width) * height >= 16 * 1024;
+}
+
+PixelRows Advanced(PixelRows rows, int by)
+{
+    rows.top += by * rows.stride;
+    rows.pixmapY += rows.stride < 0 ? -by : by;
+    return rows;
+}
+
+// The GC for copies into our shared pixmaps: from the root it must include the windows on it.
+GC CopyInGc()
+{
+    static GC gc = [] {
+        Connection& c = Open();
+        XGCValues values{};
+        values.graphics_exposures = False;
+        values.subwindow_mode = IncludeInferiors;
+        return XCreateGC(c.display, c.root, GCGraphicsExposures | GCSubwindowMode, &values);
+    }();
+    return gc;
+}
+
+// One copy request per row in the server when the rows run bottom-up in memory (a DIB section),
+// one for the whole block when they run top-down; requests that need no reply, sent together.
+void CopyRows(Drawable from, Drawable to, GC gc, int fromX, int fromY, int toX, int toY, int width, int height,
+              bool flipped)
+{
+    Display* display = Open().display;
+    if (!flipped) {
+        XCopyArea(display, from, to, gc, fromX, fromY, static_cast<unsigned>(width), static_cast<unsigned>(height), toX,
+                  toY);
+        return;
+    }
+    for (int row = 0; row < height; ++row)
+        XCopyArea(display, from, to, gc, fromX, fromY + row, static_cast<unsigned>(width), 1, toX, toY - row);
+}
+
+bool ReadIntoSharedPixmap(Drawable drawable, int x, int y, int width, int height, PixelRows rows)
+{
+    Connection& c = Open();
+    ErrorTrap trap(c.display);
+    CopyRows(drawable, rows.pixmap, CopyInGc(), x, y, rows.pixmapX, rows.pixmapY, width, height, rows.stride < 0);
+    // A copy from a drawable that cannot be read (a window not shown, a root the server does not
+    // let clients read) gives no error; a one-pixel read of the same place does, and is the round
+    // trip that waits for the copies.
+    XImage* probe = XGetImage(c.display, drawable, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (probe != nullptr)
+        XDestroyImage(probe);
+    return !trap.Failed() && probe != nullptr;
+}
+
+bool WriteFromSharedPixmap(Drawable drawable, GC gc, int x, int y, int width, int height, PixelRows rows)
+{
+    Connection& c = Open();
+    ErrorTrap trap(c.display);
+    if (rows.stride < 0) {
+        for (int row = 0; row < height; ++row)
+            XCopyArea(c.display, rows.pixmap, drawable, gc, rows.pixmapX, rows.pixmapY - row,
+                      static_cast<unsigned>(width), 1, x, y + row);
+    } else {
+        XCopyArea(c.display, rows.pixmap, drawable, gc, rows.pixmapX, rows.pixmapY, static_cast<unsigned>(width),
+                  static_cast<unsigned>(height), x, y);
+    }
+    // The memory must not change before the server has read it: Failed() waits for that.
+    return !trap.Failed();
+}
+
+bool ReadPlain(Drawable drawable, int x, int y, int width, int height, PixelRows rows)
+{
+    Connection& c = Open();
+    const int strip = StripRows(width, height, c.format.bitsPerPixel);
+    ErrorTrap trap(c.display);
+    for (int done = 0; done < height; done += strip) {
+        const int count = std::min(strip, height - done);
+        const std::size_t replyBytes =
+            static_cast<std::size_t>((width * c.format.bitsPerPixel + 31) / 32 * 4) * static_cast<std::size_t>(count);
+        if (!MemoryAvailable(2 * replyBytes + 4096))
+            return false;
+        XImage* image = XGetImage(c.display, drawable, x, y + done, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(count), AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return false;
+        CopyFromImage(image, width, count, Advanced(rows, done));
+        XDestroyImage(image);
+    }
+    return !trap.Failed();
+}
+
+bool WritePlain(Drawable drawable, GC gc, int x, int y, int width, int height, PixelRows rows)
+{
+    Connection& c = Open();
+    const bool direct = c.format.isBgrx32 && ImageByteOrder(c.display) == LSBFirst;
+    // Pixels that need no conversion go out straight from their rows, one request a row; others
+    // are converted a strip at a time.
+    const int strip = direct ? 1 : StripRows(width, height, c.format.bitsPerPixel);
+    const int bytesPerLine = ((width * c.format.bitsPerPixel + 31) / 32) * 4;
+    char* buffer = nullptr;
+    if (!direct) {
+        buffer =
+            static_cast<char*>(std::malloc(static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(strip)));
+        if (buffer == nullptr)
+            return false;
+    }
+    XImage* image = XCreateImage(c.display, c.visual, static_cast<unsigned>(c.format.depth), ZPixmap, 0, buffer,
+                                 static_cast<unsigned>(width), static_cast<unsigned>(strip), 32, bytesPerLine);
+    if (image == nullptr) {
+        std::free(buffer);
+        return false;
+    }
+    bool ok = false;
+    {
+        ErrorTrap trap(c.display);
+        for (int done = 0; done < height; done += strip) {
+            const int count = std::min(strip, height - done);
+            const PixelRows at = Advanced(rows, done);
+            if (direct)
+                image->data = reinterpret_cast<char*>(at.top);
+            else
+                CopyToImage(image, width, count, at);
+            XPutImage(c.display, drawable, gc, image, 0, 0, x, y + done, static_cast<unsigned>(width),
+                      static_cast<unsigned>(count));
+        }
+        ok = !trap.Failed();
+    }
+    image->data = buffer;
+    XDestroyImage(image);  // frees the buffer too
+    return ok;
+}
+
 }  // namespace
 
 bool ReadBlock(Drawable drawable, int x, int y, int width, int height, PixelRows rows)
 {
     if (width <= 0 || height <= 0)
         return true;
+    if (rows.pixmap != 0)
+        return ReadIntoSharedPixmap(drawable, x, y, width, height, rows);
     // Shared memory when the server can use it: the pixels do not travel down the connection.
-    if (std::unique_ptr<SharedImage> shared = SharedImage::Create(width, height)) {
+    if (std::unique_ptr<SharedImage> shared =
+            WorthSharing(width, height) ? SharedImage::Create(width, height) : nullptr) {
         if (!shared->Get(drawable, x, y))
             return false;
         CopyFromImage(shared->Image(), width, height, rows);
         return true;
     }
-    Connection& c = Open();
-    XImage* image = nullptr;
-    {
-        ErrorTrap trap(c.display);
-        image = XGetImage(c.display, drawable, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                          AllPlanes, ZPixmap);
-        if (trap.Failed() && image != nullptr) {
-            XDestroyImage(image);
-            image = nullptr;
-        }
-    }
-    if (image == nullptr)
-        return false;
-    CopyFromImage(image, width, height, rows);
-    XDestroyImage(image);
-    return true;
+    return ReadPlain(drawable, x, y, width, height, rows);
 }
 
 bool WriteBlock(Drawable drawable, GC gc, int x, int y, int width, int height, PixelRows rows)
 {
     if (width <= 0 || height <= 0)
         return true;
-    if (std::unique_ptr<SharedImage> shared = SharedImage::Create(width, height)) {
+    if (rows.pixmap != 0)
+        return WriteFromSharedPixmap(drawable, gc, x, y, width, height, rows);
+    if (std::unique_ptr<SharedImage> shared =
+            WorthSharing(width, height) ? SharedImage::Create(width, height) : nullptr) {
         CopyToImage(shared->Image(), width, height, rows);
         return shared->Put(drawable, gc, x, y);
     }
-    Connection& c = Open();
-    const int bytesPerLine = ((width * c.format.bitsPerPixel + 31) / 32) * 4;
-    char* data =
-        static_cast<char*>(std::malloc(static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(height)));
-    if (data == nullptr)
-        return false;
-    XImage* image = XCreateImage(c.display, c.visual, static_cast<unsigned>(c.format.depth), ZPixmap, 0, data,
-                                 static_cast<unsigned>(width), static_cast<unsigned>(height), 32, bytesPerLine);
-    if (image == nullptr) {
-        std::free(data);
-        return false;
-    }
-    CopyToImage(image, width, height, rows);
-    bool ok = false;
-    {
-        ErrorTrap trap(c.display);
-        XPutImage(c.display, drawable, gc, image, 0, 0, x, y, static_cast<unsigned>(width),
-                  static_cast<unsigned>(height));
-        ok = !trap.Failed();
-    }
-    XDestroyImage(image);  // frees data too
-    return ok;
+    return WritePlain(drawable, gc, x, y, width, height, rows);
 }
 
 }  // namespace x11

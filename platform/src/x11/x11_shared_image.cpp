@@ -3,6 +3,8 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <vector>
+
 #include "x11/x11_connection.h"
 #include "x11/x11_error_trap.h"
 
@@ -13,65 +15,173 @@ namespace {
 // Once an attach has failed (a remote connection, or a server that refuses), we stop trying.
 bool g_unusable = false;
 
-bool ExtensionPresent(Display* display)
+struct Support {
+    bool present = false;
+    bool pixmaps = false;
+};
+
+const Support& Supported()
 {
-    static const bool present = XShmQueryExtension(display) == True;
-    return present;
+    static const Support support = [] {
+        Support s;
+        Connection& c = Open();
+        int major = 0, minor = 0;
+        Bool pixmaps = False;
+        s.present = XShmQueryVersion(c.display, &major, &minor, &pixmaps) == True;
+        s.pixmaps = s.present && pixmaps == True && XShmPixmapFormat(c.display) == ZPixmap && c.format.isBgrx32;
+        return s;
+    }();
+    return support;
+}
+
+// Segments given back, the most recent last. Two cover a program that alternates between two
+// bitmaps; a third given back removes the oldest. Never destroyed: at exit the server may be gone
+// already, and the system detaches and removes what is left with the process.
+constexpr std::size_t kKeptSegments = 2;
+std::vector<std::unique_ptr<SharedSegment>>& Kept()
+{
+    static auto* kept = new std::vector<std::unique_ptr<SharedSegment>>;
+    return *kept;
 }
 
 }  // namespace
 
-std::unique_ptr<SharedImage> SharedImage::Create(int width, int height)
+bool SharedMemoryUsable()
 {
+    return !g_unusable && Supported().present;
+}
+
+bool SharedPixmapsUsable()
+{
+    return SharedMemoryUsable() && Supported().pixmaps;
+}
+
+std::unique_ptr<SharedSegment> TakeSharedSegment(std::size_t bytes)
+{
+    if (bytes == 0 || !SharedMemoryUsable())
+        return nullptr;
+    // A kept segment serves a block of at least half its size: more would hold on to memory that
+    // a block of its own size needs.
+    auto& kept = Kept();
+    for (auto it = kept.end(); it != kept.begin();) {
+        --it;
+        if ((*it)->Bytes() >= bytes && (*it)->Bytes() / 2 <= bytes) {
+            std::unique_ptr<SharedSegment> segment = std::move(*it);
+            kept.erase(it);
+            return segment;
+        }
+    }
+
     Connection& c = Open();
-    if (g_unusable || width <= 0 || height <= 0 || !ExtensionPresent(c.display))
+    std::unique_ptr<SharedSegment> segment(new SharedSegment);
+    segment->m_info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (segment->m_info.shmid < 0)
         return nullptr;
-    std::unique_ptr<SharedImage> shared(new SharedImage);
-    shared->m_segment.shmid = -1;
-    shared->m_segment.shmaddr = reinterpret_cast<char*>(-1);
-    shared->m_image = XShmCreateImage(c.display, c.visual, static_cast<unsigned>(c.format.depth), ZPixmap, nullptr,
-                                      &shared->m_segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
-    if (shared->m_image == nullptr)
+    segment->m_info.shmaddr = static_cast<char*>(shmat(segment->m_info.shmid, nullptr, 0));
+    // Marked for removal as soon as we have it attached: Linux lets the server attach a marked
+    // segment still, and the system removes it when the last side detaches, however either ends.
+    // Only our own death between shmget and here can leave it behind.
+    shmctl(segment->m_info.shmid, IPC_RMID, nullptr);
+    if (segment->m_info.shmaddr == reinterpret_cast<char*>(-1)) {
+        segment->m_info.shmaddr = nullptr;
         return nullptr;
-    const std::size_t bytes =
-        static_cast<std::size_t>(shared->m_image->bytes_per_line) * static_cast<std::size_t>(height);
-    shared->m_segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (shared->m_segment.shmid < 0)
-        return nullptr;
-    shared->m_segment.shmaddr = static_cast<char*>(shmat(shared->m_segment.shmid, nullptr, 0));
-    if (shared->m_segment.shmaddr == reinterpret_cast<char*>(-1))
-        return nullptr;
-    shared->m_image->data = shared->m_segment.shmaddr;
-    shared->m_segment.readOnly = False;
+    }
+    segment->m_bytes = bytes;
+    segment->m_info.readOnly = False;
     {
         ErrorTrap trap(c.display);
-        XShmAttach(c.display, &shared->m_segment);
+        XShmAttach(c.display, &segment->m_info);
         if (trap.Failed()) {
             g_unusable = true;
             return nullptr;
         }
     }
-    shared->m_attached = true;
-    // Marked for removal now: it goes when both sides have detached, even if we are killed.
-    shmctl(shared->m_segment.shmid, IPC_RMID, nullptr);
+    segment->m_attached = true;
+    return segment;
+}
+
+void GiveBackSharedSegment(std::unique_ptr<SharedSegment> segment)
+{
+    if (segment == nullptr)
+        return;
+    auto& kept = Kept();
+    kept.push_back(std::move(segment));
+    if (kept.size() > kKeptSegments)
+        kept.erase(kept.begin());
+}
+
+SharedSegment::~SharedSegment()
+{
+    if (IsOpen()) {
+        FreePixmap();
+        if (m_attached) {
+            Connection& c = Open();
+            XShmDetach(c.display, &m_info);
+            XSync(c.display, False);
+        }
+    }
+    if (m_info.shmaddr != nullptr)
+        shmdt(m_info.shmaddr);
+}
+
+void SharedSegment::FreePixmap()
+{
+    if (m_pixmap != 0)
+        XFreePixmap(Open().display, m_pixmap);
+    m_pixmap = 0;
+    m_pixmapWidth = m_pixmapHeight = 0;
+}
+
+Pixmap SharedSegment::PixmapOf(int width, int height)
+{
+    if (m_pixmap != 0 && m_pixmapWidth == width && m_pixmapHeight == height)
+        return m_pixmap;
+    FreePixmap();
+    if (!SharedPixmapsUsable() || width <= 0 || height <= 0 ||
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4 > m_bytes)
+        return 0;
+    Connection& c = Open();
+    ErrorTrap trap(c.display);
+    const Pixmap pixmap = XShmCreatePixmap(c.display, c.root, m_info.shmaddr, &m_info, static_cast<unsigned>(width),
+                                           static_cast<unsigned>(height), static_cast<unsigned>(c.format.depth));
+    if (trap.Failed()) {
+        if (pixmap != 0)
+            XFreePixmap(c.display, pixmap);
+        return 0;
+    }
+    m_pixmap = pixmap;
+    m_pixmapWidth = width;
+    m_pixmapHeight = height;
+    return m_pixmap;
+}
+
+std::unique_ptr<SharedImage> SharedImage::Create(int width, int height)
+{
+    if (width <= 0 || height <= 0 || !SharedMemoryUsable())
+        return nullptr;
+    Connection& c = Open();
+    std::unique_ptr<SharedImage> shared(new SharedImage);
+    XShmSegmentInfo info{};
+    shared->m_image = XShmCreateImage(c.display, c.visual, static_cast<unsigned>(c.format.depth), ZPixmap, nullptr,
+                                      &info, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (shared->m_image == nullptr)
+        return nullptr;
+    shared->m_segment =
+        TakeSharedSegment(static_cast<std::size_t>(shared->m_image->bytes_per_line) * static_cast<std::size_t>(height));
+    if (shared->m_segment == nullptr)
+        return nullptr;
+    shared->m_image->data = shared->m_segment->Address();
+    shared->m_image->obdata = reinterpret_cast<char*>(shared->m_segment->Info());
     return shared;
 }
 
 SharedImage::~SharedImage()
 {
-    Connection& c = Open();
-    if (m_attached) {
-        XShmDetach(c.display, &m_segment);
-        XSync(c.display, False);
-    }
-    if (m_segment.shmaddr != reinterpret_cast<char*>(-1))
-        shmdt(m_segment.shmaddr);
-    if (m_segment.shmid >= 0 && !m_attached)
-        shmctl(m_segment.shmid, IPC_RMID, nullptr);
     if (m_image != nullptr) {
         m_image->data = nullptr;  // the segment is not the image's to free
         XDestroyImage(m_image);
     }
+    GiveBackSharedSegment(std::move(m_segment));
 }
 
 bool SharedImage::Get(Drawable drawable, int x, int y)

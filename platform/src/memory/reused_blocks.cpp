@@ -1,0 +1,85 @@
+#include "memory/reused_blocks.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <array>
+#include <mutex>
+
+namespace memory {
+
+namespace {
+
+// The blocks given back, oldest first. Four cover a press of the Test command (its pixel block,
+// and the bitmap's bits where the server cannot share memory) twice over.
+constexpr std::size_t kKeptBlocks = 4;
+
+struct Kept {
+    std::mutex mutex;
+    std::array<Block, kKeptBlocks> blocks{};
+    std::size_t count = 0;
+};
+
+Kept& TheKept()
+{
+    static Kept* kept = new Kept;  // never destroyed: operator delete may run during exit
+    return *kept;
+}
+
+std::size_t PageRounded(std::size_t bytes)
+{
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) / page * page;
+}
+
+}  // namespace
+
+Block TakeBlock(std::size_t bytes)
+{
+    if (bytes == 0)
+        return {};
+    const std::size_t rounded = PageRounded(bytes);
+    if (rounded < bytes)
+        return {};
+    {
+        Kept& kept = TheKept();
+        std::lock_guard<std::mutex> lock(kept.mutex);
+        // The newest that fits and is at most twice the size: a larger one stays for a larger
+        // block rather than be held by a small one.
+        for (std::size_t i = kept.count; i-- > 0;) {
+            const Block block = kept.blocks[i];
+            if (block.bytes >= rounded && block.bytes / 2 <= rounded) {
+                for (std::size_t j = i + 1; j < kept.count; ++j)
+                    kept.blocks[j - 1] = kept.blocks[j];
+                --kept.count;
+                return block;
+            }
+        }
+    }
+    void* address = mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (address == MAP_FAILED)
+        return {};
+    return {address, rounded};
+}
+
+void GiveBackBlock(Block block)
+{
+    if (block.address == nullptr)
+        return;
+    Block dropped{};
+    {
+        Kept& kept = TheKept();
+        std::lock_guard<std::mutex> lock(kept.mutex);
+        if (kept.count == kKeptBlocks) {
+            dropped = kept.blocks[0];
+            for (std::size_t j = 1; j < kept.count; ++j)
+                kept.blocks[j - 1] = kept.blocks[j];
+            --kept.count;
+        }
+        kept.blocks[kept.count++] = block;
+    }
+    if (dropped.address != nullptr)
+        munmap(dropped.address, dropped.bytes);
+}
+
+}  // namespace memory
