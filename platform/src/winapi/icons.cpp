@@ -12,6 +12,7 @@
 #include "win/resources.h"
 #include "win/window.h"
 #include "winapi/gdi_objects.h"
+#include "winapi/icon_scaling.h"
 #include "winapi/window_icons.h"
 #include "x11/x11_connection.h"
 #include "x11/x11_screen_blocks.h"
@@ -19,6 +20,8 @@
 
 struct IconRecord {
     std::vector<IconImage> images;  // in the group's order
+    // Images made from those at sizes the group lacks, by size (a map: what it holds stays put).
+    std::map<int, IconImage> scaled;
     // The drawn image on the X side, made the first time it is drawn on a window or the screen.
     Pixmap colour = 0;
     Pixmap mask = 0;
@@ -42,13 +45,35 @@ bool IsLiveIcon(HICON icon)
     return false;
 }
 
-// The image of the given size, or failing that the first one.
-const IconImage* ImageOfSize(const IconRecord* icon, int size)
+// The icon's image of the given size, or one scaled to it from the image nearest in size.
+const IconImage* ImageOfSize(IconRecord* icon, int size)
 {
     for (const IconImage& image : icon->images)
         if (image.width == size && image.height == size)
             return &image;
-    return icon->images.empty() ? nullptr : &icon->images.front();
+    if (const auto found = icon->scaled.find(size); found != icon->scaled.end())
+        return &found->second;
+    const IconImage* nearest = NearestSizedImage(icon->images, size);
+    if (nearest == nullptr)
+        return nullptr;
+    IconImage scaled = ScaleIconImage(*nearest, size);
+    if (scaled.argb.empty())
+        return nullptr;
+    return &icon->scaled.emplace(size, std::move(scaled)).first->second;
+}
+
+bool HasSize(const std::vector<std::pair<int, int>>& sizes, int width, int height)
+{
+    return std::find(sizes.begin(), sizes.end(), std::make_pair(width, height)) != sizes.end();
+}
+
+void AppendIcon(std::vector<unsigned long>& data, std::vector<std::pair<int, int>>& sizes, const IconImage& image)
+{
+    sizes.emplace_back(image.width, image.height);
+    data.push_back(static_cast<unsigned long>(image.width));
+    data.push_back(static_cast<unsigned long>(image.height));
+    for (std::uint32_t pixel : image.argb)
+        data.push_back(pixel);
 }
 
 bool MakePixmaps(IconRecord* icon, const IconImage& image)
@@ -148,22 +173,26 @@ BOOL DestroyIcon(HICON icon)
 
 void PublishWindowIcons(WindowRecord* window)
 {
-    // Every image of the big and the small icon, each size once: the window manager picks.
+    // Every image of the big and the small icon, each size once: the window manager picks. Then,
+    // where the desktop's scale asks for sizes the icons lack, the big icon at the system's icon
+    // size and the small one at its small icon size, so that a manager of a scaled desktop finds
+    // the size it shows without scaling them itself.
     std::vector<unsigned long> data;
     std::vector<std::pair<int, int>> sizes;
     for (HICON icon : {window->bigIcon, window->smallIcon}) {
         if (!IsLiveIcon(icon))
             continue;
-        for (const IconImage& image : icon->images) {
-            const auto size = std::make_pair(image.width, image.height);
-            if (std::find(sizes.begin(), sizes.end(), size) != sizes.end())
-                continue;
-            sizes.push_back(size);
-            data.push_back(static_cast<unsigned long>(image.width));
-            data.push_back(static_cast<unsigned long>(image.height));
-            for (std::uint32_t pixel : image.argb)
-                data.push_back(pixel);
-        }
+        for (const IconImage& image : icon->images)
+            if (!HasSize(sizes, image.width, image.height))
+                AppendIcon(data, sizes, image);
+    }
+    const std::pair<HICON, int> scaled[] = {{window->bigIcon, GetSystemMetrics(SM_CXICON)},
+                                            {window->smallIcon, GetSystemMetrics(SM_CXSMICON)}};
+    for (const auto& [icon, size] : scaled) {
+        if (!IsLiveIcon(icon) || HasSize(sizes, size, size))
+            continue;
+        if (const IconImage* image = ImageOfSize(icon, size))
+            AppendIcon(data, sizes, *image);
     }
     x11::Connection& c = x11::Open();
     if (data.empty())

@@ -12,16 +12,22 @@
 #include "winapi/dialog_manager.h"
 #include "winapi/font_record.h"
 #include "winapi/gdi_objects.h"
+#include "x11/x11_desktop_scale.h"
 
 namespace {
 
-// Layout in pixels.
+// Layout in pixels of a 96-dpi screen; Px scales them to the desktop.
 constexpr int kMargin = 12;
 constexpr int kIconSize = 32;
 constexpr int kGap = 12;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
 constexpr int kMinWidth = 180;
+
+int Px(int referencePixels)
+{
+    return x11::ScaleToDesktop(referencePixels);
+}
 
 struct Box {
     std::vector<std::string> lines;
@@ -48,7 +54,7 @@ HFONT BoxFont(HWND dialog)
 
 int TextLeft(const Box& box)
 {
-    return box.errorIcon ? kMargin + kIconSize + kGap : kMargin;
+    return Px(box.errorIcon ? kMargin + kIconSize + kGap : kMargin);
 }
 
 void PaintBox(HWND dialog, const Box& box)
@@ -62,16 +68,17 @@ void PaintBox(HWND dialog, const Box& box)
     FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
     if (box.errorIcon) {
         // The error sign: a red disc with a white cross.
-        const RECT disc{kMargin, kMargin, kMargin + kIconSize, kMargin + kIconSize};
+        const int near = Px(kMargin + 10), far = Px(kMargin + 21), stroke = Px(3);
+        const RECT disc{Px(kMargin), Px(kMargin), Px(kMargin + kIconSize), Px(kMargin + kIconSize)};
         FillEllipse(dc, disc, RGB(200, 0, 0));
-        DrawThickLine(dc, kMargin + 10, kMargin + 10, kMargin + 21, kMargin + 21, 3, RGB(255, 255, 255));
-        DrawThickLine(dc, kMargin + 21, kMargin + 10, kMargin + 10, kMargin + 21, 3, RGB(255, 255, 255));
+        DrawThickLine(dc, near, near, far, far, stroke, RGB(255, 255, 255));
+        DrawThickLine(dc, far, near, near, far, stroke, RGB(255, 255, 255));
     }
     HFONT font = BoxFont(dialog);
     if (font != nullptr) {
         const int lineHeight = font->font->Height();
         const int textHeight = lineHeight * static_cast<int>(box.lines.size());
-        int y = kMargin + std::max(0, (kIconSize - textHeight) / 2);
+        int y = Px(kMargin) + std::max(0, (Px(kIconSize) - textHeight) / 2);
         for (const std::string& line : box.lines) {
             DrawTextAt(dc, font, TextLeft(box), y, line, GetSysColor(COLOR_WINDOWTEXT));
             y += lineHeight;
@@ -91,9 +98,9 @@ void LayOut(HWND dialog, const Box& box)
             textWidth = std::max(textWidth, font->font->TextWidth(line));
         textHeight = font->font->Height() * static_cast<int>(box.lines.size());
     }
-    const int contentHeight = std::max(box.errorIcon ? kIconSize : 0, textHeight);
-    const int width = std::max(kMinWidth, TextLeft(box) + textWidth + kMargin);
-    const int height = kMargin + contentHeight + kGap + kButtonHeight + kMargin;
+    const int contentHeight = std::max(box.errorIcon ? Px(kIconSize) : 0, textHeight);
+    const int width = std::max(Px(kMinWidth), TextLeft(box) + textWidth + Px(kMargin));
+    const int height = Px(kMargin) + contentHeight + Px(kGap) + Px(kButtonHeight) + Px(kMargin);
 
     RECT around{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     if (box.owner != nullptr)
@@ -102,8 +109,8 @@ void LayOut(HWND dialog, const Box& box)
     const int y = std::max<LONG>(0, around.top + (around.bottom - around.top - height) / 2);
     MoveWindow(dialog, x, y, width, height, FALSE);
     if (HWND ok = GetDlgItem(dialog, IDOK))
-        MoveWindow(ok, (width - kButtonWidth) / 2, height - kMargin - kButtonHeight, kButtonWidth, kButtonHeight,
-                   FALSE);
+        MoveWindow(ok, (width - Px(kButtonWidth)) / 2, height - Px(kMargin) - Px(kButtonHeight), Px(kButtonWidth),
+                   Px(kButtonHeight), FALSE);
 }
 
 INT_PTR MessageBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)

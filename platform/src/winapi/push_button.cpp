@@ -7,6 +7,7 @@
 #include "winapi/event_translation.h"
 #include "winapi/font_record.h"
 #include "winapi/window_record.h"
+#include "x11/x11_desktop_scale.h"
 
 namespace {
 
@@ -73,7 +74,8 @@ void Paint(WindowRecord* button)
     HFONT font = state.font != nullptr ? state.font : DefaultGuiFont();
     DrawCenteredText(dc, font, text, button->text, button->enabled);
     if (GetFocus() == button) {
-        const int inset = IsDefault(button) ? 4 : 3;
+        // The frame's lines stay one pixel at any scale; the gap inside them grows with the text.
+        const int inset = x11::ScaleToDesktop(IsDefault(button) ? 4 : 3);
         DrawFocusRectangle(dc, RECT{inset, inset, button->width - inset, button->height - inset});
     }
     EndPaint(button, &paint);

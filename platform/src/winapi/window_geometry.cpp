@@ -5,6 +5,7 @@
 #include "win/window.h"
 #include "winapi/window_record.h"
 #include "x11/x11_connection.h"
+#include "x11/x11_desktop_scale.h"
 #include "x11/x11_error_trap.h"
 #include "x11/x11_window_properties.h"
 
@@ -66,10 +67,11 @@ int GetSystemMetrics(int index)
     switch (index) {
     case SM_CXSCREEN: return x11::Open().width;
     case SM_CYSCREEN: return x11::Open().height;
+    // Icons grow with the desktop's text scale, as everything else on its screen does.
     case SM_CXICON:
-    case SM_CYICON: return 32;
+    case SM_CYICON: return x11::ScaleToDesktop(32);
     case SM_CXSMICON:
-    case SM_CYSMICON: return 16;
+    case SM_CYSMICON: return x11::ScaleToDesktop(16);
     default: return 0;
     }
 }

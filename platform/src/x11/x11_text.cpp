@@ -6,7 +6,7 @@
 
 namespace x11 {
 
-Font::Font(const std::string& family, int pointSize, bool bold)
+Font::Font(const std::string& family, int pointSize, bool bold, double dpi)
 {
     Connection& c = Open();
     FcPattern* pattern = FcPatternCreate();
@@ -16,7 +16,7 @@ Font::Font(const std::string& family, int pointSize, bool bold)
     // A fallback we install ourselves, so that the face does not depend on what else is there.
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("DejaVu Sans"));
     FcPatternAddDouble(pattern, FC_SIZE, pointSize > 0 ? pointSize : 8);
-    FcPatternAddDouble(pattern, FC_DPI, 96.0);
+    FcPatternAddDouble(pattern, FC_DPI, dpi);
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddBool(pattern, FC_ANTIALIAS, FcTrue);
     FcPatternAddBool(pattern, FC_HINTING, FcTrue);

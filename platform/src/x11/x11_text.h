@@ -1,7 +1,8 @@
 #pragma once
 
-// Text through Xft and fontconfig. Sizes are pinned (points at 96 dots per inch, slight hinting,
-// antialiasing) so that a dialog has the same size on every machine and server.
+// Text through Xft and fontconfig. Sizes are pinned (points at the dots per inch the caller gives,
+// never the server's own, slight hinting, antialiasing) so that a dialog has the same size on every
+// machine and server of one desktop scale.
 
 #include <X11/Xft/Xft.h>
 
@@ -11,9 +12,9 @@ namespace x11 {
 
 class Font {
 public:
-    // The named family at that point size; fontconfig picks the nearest installed face, falling
-    // back to DejaVu Sans. Null inside when no font at all can be opened.
-    Font(const std::string& family, int pointSize, bool bold);
+    // The named family at that point size and dpi; fontconfig picks the nearest installed face,
+    // falling back to DejaVu Sans. Null inside when no font at all can be opened.
+    Font(const std::string& family, int pointSize, bool bold, double dpi);
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
