@@ -1,5 +1,6 @@
 // The dialog tests' main: one private X server for the process (with openbox when
-// QUARRIN_DIALOG_TESTS_UNDER_OPENBOX is 1), the platform's connection to it, and a watchdog that
+// QUARRIN_DIALOG_TESTS_UNDER_OPENBOX is 1, with the X resources QUARRIN_DIALOG_TESTS_RESOURCES and a
+// larger screen when that is defined), the platform's connection to it, and a watchdog that
 // ends a run that hangs, server included, well before the test's own timeout would.
 
 // GoogleTest first: Xlib's macros (None, Bool) break its headers.
@@ -34,12 +35,23 @@ public:
     {
         testing_x11::ServerOptions options;
         options.windowManager = QUARRIN_DIALOG_TESTS_UNDER_OPENBOX != 0;
+#ifdef QUARRIN_DIALOG_TESTS_RESOURCES
+        // Room for a dialog of a scaled desktop.
+        options.width = 2560;
+        options.height = 1600;
+#endif
         std::string why;
         m_server = testing_x11::XvfbServer::Start(options, why);
         if (!m_server) {
             std::fprintf(stderr, "cannot start the test's X server: %s\n", why.c_str());
             std::exit(1);
         }
+#ifdef QUARRIN_DIALOG_TESTS_RESOURCES
+        if (!m_server->LoadResources(QUARRIN_DIALOG_TESTS_RESOURCES)) {
+            std::fprintf(stderr, "cannot set the test server's X resources\n");
+            std::exit(1);
+        }
+#endif
         // Opens the platform's connection, which installs its error handler: it records only the
         // platform's own errors, so the probes' connections may ask about windows that just went.
         GetSystemMetrics(SM_CXSCREEN);

@@ -148,6 +148,18 @@ std::unique_ptr<XvfbServer> XvfbServer::Start(const ServerOptions& options, std:
     return server;
 }
 
+bool XvfbServer::LoadResources(const std::string& resources) const
+{
+    Display* connection = XOpenDisplay(m_display.c_str());
+    if (connection == nullptr)
+        return false;
+    XChangeProperty(connection, RootWindow(connection, 0), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources.data()), static_cast<int>(resources.size()));
+    XSync(connection, False);
+    XCloseDisplay(connection);
+    return true;
+}
+
 void XvfbServer::Kill()
 {
     Stop(m_windowManager);

@@ -30,6 +30,9 @@ public:
     pid_t ServerPid() const { return m_server; }
     // Ends the server now (the program under test then loses its connection).
     void Kill();
+    // What xrdb -load does, as a desktop session does at its start: the X resources, in the text
+    // form xrdb reads ("Xft.dpi: 192\n"), become the root window's RESOURCE_MANAGER property.
+    bool LoadResources(const std::string& resources) const;
 
 private:
     XvfbServer() = default;

@@ -37,9 +37,8 @@ IconImage ScaleIconImage(const IconImage& source, int size)
     for (int y = 0; y < size; ++y) {
         const int from = SourceIndex(y, source.height, size);
         for (int x = 0; x < size; ++x)
-            scaled.argb.push_back(
-                source.argb[static_cast<std::size_t>(from) * static_cast<std::size_t>(source.width) +
-                            static_cast<std::size_t>(SourceIndex(x, source.width, size))]);
+            scaled.argb.push_back(source.argb[static_cast<std::size_t>(from) * static_cast<std::size_t>(source.width) +
+                                              static_cast<std::size_t>(SourceIndex(x, source.width, size))]);
     }
     return scaled;
 }

@@ -45,8 +45,8 @@ std::string ResourceManagerText(Connection& c)
     unsigned char* data = nullptr;
     ErrorTrap trap(c.display);
     // The length is in 32-bit units: up to 64 MiB of resources, far more than any desktop sets.
-    const int status = XGetWindowProperty(c.display, RootWindow(c.display, 0), XA_RESOURCE_MANAGER, 0, 16L << 20,
-                                          False, AnyPropertyType, &type, &format, &count, &after, &data);
+    const int status = XGetWindowProperty(c.display, RootWindow(c.display, 0), XA_RESOURCE_MANAGER, 0, 16L << 20, False,
+                                          AnyPropertyType, &type, &format, &count, &after, &data);
     std::string text;
     if (status == Success && !trap.Failed() && data != nullptr && format == 8)
         text.assign(reinterpret_cast<const char*>(data), count);
