@@ -37,8 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
         ResourceCase{"Alone", "Xft.dpi:\t192\n", 192.0},
         ResourceCase{"AmongOthers", "Xft.antialias:\t1\nXft.dpi:\t120\nXft.hinting:\t1\n*customization:\t-color\n",
                      120.0},
-        ResourceCase{"Fractional", "Xft.dpi: 144.5\n", 144.5},
-        ResourceCase{"NoFinalNewline", "Xft.dpi: 168", 168.0},
+        ResourceCase{"Fractional", "Xft.dpi: 144.5\n", 144.5}, ResourceCase{"NoFinalNewline", "Xft.dpi: 168", 168.0},
         ResourceCase{"SpacesRoundTheColonAndAfterTheValue", "  Xft.dpi  :  192  \n", 192.0},
         // The resource manager's own rules.
         ResourceCase{"TheLastSettingWins", "Xft.dpi: 96\nXft.dpi: 192\n", 192.0},
@@ -47,8 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         ResourceCase{"TheFullNameBeatsALooseOne", "*dpi: 120\nXft.dpi: 144\n", 144.0},
         ResourceCase{"ACommentIsNoSetting", "! Xft.dpi: 192\n", std::nullopt},
         ResourceCase{"AnotherProgramsDpiIsNotXfts", "XTerm*dpi: 192\nXft.dpix: 192\n", std::nullopt},
-        ResourceCase{"EmptyResources", "", std::nullopt},
-        ResourceCase{"NoXftDpi", "Xft.antialias: 1\n", std::nullopt},
+        ResourceCase{"EmptyResources", "", std::nullopt}, ResourceCase{"NoXftDpi", "Xft.antialias: 1\n", std::nullopt},
         ResourceCase{"NotAResourceFileAtAll", "\x01\x02garbage without a colon", std::nullopt},
         // The accepted range's ends, and just past them.
         ResourceCase{"Lowest", "Xft.dpi: 48\n", 48.0}, ResourceCase{"Highest", "Xft.dpi: 768\n", 768.0},

@@ -1,7 +1,10 @@
 #include "winapi/control_drawing.h"
 
+#include <algorithm>
+
 #include "x11/x11_colors.h"
 #include "x11/x11_connection.h"
+#include "x11/x11_desktop_scale.h"
 #include "x11/x11_text.h"
 
 namespace {
@@ -41,18 +44,24 @@ void DrawButtonFrame(DcRecord* dc, const RECT& rect, bool pressed, bool isDefaul
 {
     if (dc->drawable == 0 || rect.right - rect.left < 4 || rect.bottom - rect.top < 4)
         return;
+    // Each line of the frame is as many pixels thick as one pixel grows to on the desktop.
+    const int thickness = std::max(1, x11::ScaleToDesktop(1));
     RECT r = rect;
+    const auto band = [&](COLORREF topLeft, COLORREF bottomRight) {
+        for (int i = 0; i < thickness; ++i) {
+            Bevel(dc, r, topLeft, bottomRight);
+            r = Inset(r, 1);
+        }
+    };
     const COLORREF black = RGB(0, 0, 0);
-    if (isDefault) {
-        Bevel(dc, r, black, black);
-        r = Inset(r, 1);
-    }
+    if (isDefault)
+        band(black, black);
     if (pressed) {
-        Bevel(dc, r, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNSHADOW));
+        band(GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNSHADOW));
         return;
     }
-    Bevel(dc, r, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_3DDKSHADOW));
-    Bevel(dc, Inset(r, 1), GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_BTNSHADOW));
+    band(GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_3DDKSHADOW));
+    band(GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_BTNSHADOW));
 }
 
 void DrawFocusRectangle(DcRecord* dc, const RECT& rect)

@@ -66,15 +66,15 @@ void Paint(WindowRecord* button)
     DrawButtonFrame(dc, client, state.pressed, IsDefault(button));
     RECT text = client;
     if (state.pressed) {
-        text.left += 1;
-        text.top += 1;
-        text.right += 1;
-        text.bottom += 1;
+        const int shift = x11::ScaleToDesktop(1);
+        text.left += shift;
+        text.top += shift;
+        text.right += shift;
+        text.bottom += shift;
     }
     HFONT font = state.font != nullptr ? state.font : DefaultGuiFont();
     DrawCenteredText(dc, font, text, button->text, button->enabled);
     if (GetFocus() == button) {
-        // The frame's lines stay one pixel at any scale; the gap inside them grows with the text.
         const int inset = x11::ScaleToDesktop(IsDefault(button) ? 4 : 3);
         DrawFocusRectangle(dc, RECT{inset, inset, button->width - inset, button->height - inset});
     }
