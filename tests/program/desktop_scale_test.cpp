@@ -131,7 +131,9 @@ public:
         m_layout = {client, buttons[0], buttons[1], buttons[2]};
         // Painted once every button shows its text.
         m_ready = m_probe->WaitFor(
-            [&] { return TextHeight(m_layout.test) > 0 && TextHeight(m_layout.ok) > 0 && TextHeight(m_layout.cancel) > 0; },
+            [&] {
+                return TextHeight(m_layout.test) > 0 && TextHeight(m_layout.ok) > 0 && TextHeight(m_layout.cancel) > 0;
+            },
             kWaitMs);
         if (!m_ready)
             ADD_FAILURE() << "the buttons show no text";
@@ -167,7 +169,8 @@ public:
     int TextHeight(const Geometry& button) const
     {
         const Geometry& c = m_layout.client;
-        return InkHeight(m_probe->ReadScreen(c.x + button.x + 3, c.y + button.y + 3, button.width - 6, button.height - 6));
+        return InkHeight(
+            m_probe->ReadScreen(c.x + button.x + 3, c.y + button.y + 3, button.width - 6, button.height - 6));
     }
 
     Block Screen(const Geometry& g) const { return m_probe->ReadScreen(g.x, g.y, g.width, g.height); }
@@ -186,10 +189,10 @@ public:
         m_probe->WaitFor(
             [&] {
                 const auto found = m_probe->FindTopLevels("Error");
-                box = found.size() == 1 && m_probe->IsShown(found.front()) &&
-                              m_probe->Children(found.front()).size() == 1
-                          ? found.front()
-                          : 0;
+                box =
+                    found.size() == 1 && m_probe->IsShown(found.front()) && m_probe->Children(found.front()).size() == 1
+                        ? found.front()
+                        : 0;
                 return box != 0;
             },
             kWaitMs);
@@ -265,8 +268,8 @@ TEST(DesktopScale, At192DpiTabAndSpacePressTestAndTheImageIsBlended)
     constexpr int kWidth = 7, kHeight = 5;
     std::vector<std::uint32_t> image;  // file order: the first row is the picture's bottom
     for (int i = 0; i < kWidth * kHeight; ++i)
-        image.push_back((static_cast<std::uint32_t>(i * 53 % 256) << 24) |
-                        static_cast<std::uint32_t>((i * 11) & 0xFF) | (static_cast<std::uint32_t>(255 - i * 7) << 8) |
+        image.push_back((static_cast<std::uint32_t>(i * 53 % 256) << 24) | static_cast<std::uint32_t>((i * 11) & 0xFF) |
+                        (static_cast<std::uint32_t>(255 - i * 7) << 8) |
                         (static_cast<std::uint32_t>(i * 5 + 40) << 16));
     Desktop desktop(kScaled200, testing_tga::Tga32Bytes(2, kWidth, kHeight, image));
     ASSERT_TRUE(desktop.Ready());
@@ -290,7 +293,7 @@ TEST(DesktopScale, At192DpiTabAndSpacePressTestAndTheImageIsBlended)
 }
 
 struct BoxLayout {
-    Geometry box, ok;  // the OK button relative to the box
+    Geometry box, ok;                   // the OK button relative to the box
     int discWidth = 0, discHeight = 0;  // the error sign's red disc
     int textHeight = 0;
 };
@@ -357,8 +360,8 @@ TEST(DesktopScale, At192DpiTheMessageBoxIsTwiceItsSizeAt96Dpi)
     ASSERT_GT(at96.box.width, 0);
     ASSERT_GT(at192.box.width, 0);
     std::printf("box %d x %d at 96 dpi, %d x %d at 192 dpi; its text %d and %d pixels high, its disc %d and %d wide\n",
-                at96.box.width, at96.box.height, at192.box.width, at192.box.height, at96.textHeight,
-                at192.textHeight, at96.discWidth, at192.discWidth);
+                at96.box.width, at96.box.height, at192.box.width, at192.box.height, at96.textHeight, at192.textHeight,
+                at96.discWidth, at192.discWidth);
     EXPECT_EQ(at192.box.height, 2 * at96.box.height);
     // The width follows the text, which is the larger font's own, not the smaller one's doubled:
     // hinting rounds each letter's advance at each size.
@@ -371,7 +374,8 @@ TEST(DesktopScale, At192DpiTheMessageBoxIsTwiceItsSizeAt96Dpi)
     EXPECT_NEAR(at192.discWidth, 2 * at96.discWidth, 1);
     EXPECT_NEAR(at192.discHeight, 2 * at96.discHeight, 1);
     ASSERT_GT(at96.textHeight, 4);
-    EXPECT_NEAR(at192.textHeight, 2 * at96.textHeight, 1) << "the text is " << at96.textHeight << " pixels high at 96 dpi";
+    EXPECT_NEAR(at192.textHeight, 2 * at96.textHeight, 1)
+        << "the text is " << at96.textHeight << " pixels high at 96 dpi";
 }
 
 struct BadCase {
