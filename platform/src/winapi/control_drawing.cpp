@@ -93,7 +93,8 @@ void DrawCenteredText(DcRecord* dc, HFONT font, const RECT& rect, const std::str
     const int x = rect.left + (rect.right - rect.left - font->font->TextWidth(text)) / 2;
     const int y = rect.top + (rect.bottom - rect.top - font->font->Height()) / 2;
     if (!enabled) {
-        DrawTextAt(dc, font, x + 1, y + 1, text, GetSysColor(COLOR_BTNHIGHLIGHT));
+        const int emboss = x11::ScaleToDesktop(1);
+        DrawTextAt(dc, font, x + emboss, y + emboss, text, GetSysColor(COLOR_BTNHIGHLIGHT));
         DrawTextAt(dc, font, x, y, text, GetSysColor(COLOR_BTNSHADOW));
         return;
     }
