@@ -27,8 +27,9 @@ run: build
 	@tools/run.sh $(BUILD)
 
 bench: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target quarrin_bench
+	@cmake --build $(BUILD) -j $(JOBS) --target quarrin_bench quarrin_press_bench
 	@$(BUILD)/bench/quarrin_bench
+	@$(BUILD)/bench/quarrin_press_bench
 
 install: build
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"

@@ -20,6 +20,7 @@ packages=(
   dbus-daemon pipewire                       # tests: a private session bus; PipeWire for the portal
   xdg-desktop-portal xdg-desktop-portal-wlr  # tests: the desktop portal and its wlroots back end
   libgtest-dev libgmock-dev libbenchmark-dev # tests and benchmarks
+  libsdl2-dev libpixman-1-dev libyuv-dev     # other libraries' blends, beside ours in the benchmark
   dpkg-dev                                   # make package: dpkg-shlibdeps works out the dependencies
   desktop-file-utils man-db                  # the install test: desktop-file-validate, man -l
   python3-png                                # res/make_icon.py writes the PNG icons

@@ -112,9 +112,14 @@ std::unique_ptr<XvfbServer> XvfbServer::Start(const ServerOptions& options, std:
     const std::string screen =
         std::to_string(options.width) + "x" + std::to_string(options.height) + "x" + std::to_string(options.depth);
     std::unique_ptr<XvfbServer> server(new XvfbServer);
-    server->m_server = Spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", screen, "-dpi", "96",
-                              "-nolisten", "tcp", "-noreset"},
-                             pipeFds[1]);
+    std::vector<std::string> arguments = {
+        "Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", screen, "-dpi", "96", "-nolisten",
+        "tcp",  "-noreset"};
+    if (!options.sharedMemory) {
+        arguments.push_back("-extension");
+        arguments.push_back("MIT-SHM");
+    }
+    server->m_server = Spawn(arguments, pipeFds[1]);
     close(pipeFds[1]);
     if (server->m_server < 0) {
         close(pipeFds[0]);

@@ -15,6 +15,7 @@ struct ServerOptions {
     int height = 768;
     int depth = 24;
     bool windowManager = false;  // openbox, waited for until it manages windows
+    bool sharedMemory = true;    // false: the server runs without the MIT-SHM extension
 };
 
 class XvfbServer {

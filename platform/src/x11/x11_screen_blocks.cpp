@@ -60,13 +60,13 @@ struct Channels {
 
 // Rows copied from an image at a time, when the pixels travel down the connection: each read's
 // reply is held whole, twice over (by the connection and by the image), so a block of any size is
-// read in strips of a bounded size, an eighth of the block or at most 1 MiB, and never needs
+// read in strips of a bounded size, a sixteenth of the block or at most 512 KiB, and never needs
 // another block's worth of memory.
 int StripRows(int width, int height, int bitsPerPixel)
 {
     const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(bitsPerPixel) / 8 + 4;
     const std::size_t whole = rowBytes * static_cast<std::size_t>(height);
-    const std::size_t strip = std::min<std::size_t>(std::size_t{1} << 20, whole / 8);
+    const std::size_t strip = std::min<std::size_t>(std::size_t{512} << 10, whole / 16);
     return static_cast<int>(std::clamp<std::size_t>(strip / rowBytes, 1, static_cast<std::size_t>(height)));
 }
 

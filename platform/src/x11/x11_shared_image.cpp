@@ -27,7 +27,9 @@ const Support& Supported()
         Connection& c = Open();
         int major = 0, minor = 0;
         Bool pixmaps = False;
-        s.present = XShmQueryVersion(c.display, &major, &minor, &pixmaps) == True;
+        // The extension first: asking a server without it for its version prints a warning.
+        s.present =
+            XShmQueryExtension(c.display) == True && XShmQueryVersion(c.display, &major, &minor, &pixmaps) == True;
         s.pixmaps = s.present && pixmaps == True && XShmPixmapFormat(c.display) == ZPixmap && c.format.isBgrx32;
         return s;
     }();
