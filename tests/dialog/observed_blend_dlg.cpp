@@ -19,11 +19,12 @@ BOOL ObservedBlendDlg::OnInitDialog()
 
     DialogWindows windows;
     windows.dialog = m_hWnd;
-    windows.xwindow = m_hWnd->xwindow;
-    for (HWND child : m_hWnd->children) {
+    windows.xwindow = LiveWindow(m_hWnd)->xwindow;
+    for (WindowRecord* record : LiveWindow(m_hWnd)->children) {
+        const HWND child = record->handle;
         DialogWindows::Control control;
         control.handle = child;
-        control.xwindow = child->xwindow;
+        control.xwindow = record->xwindow;
         control.id = GetDlgCtrlID(child);
         char text[64] = {};
         GetWindowTextA(child, text, sizeof text);

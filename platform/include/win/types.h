@@ -31,25 +31,26 @@ using LPCVOID = const void*;
 inline constexpr BOOL FALSE = 0;
 inline constexpr BOOL TRUE = 1;
 
-// Handles are opaque: each names a record that the platform keeps, and only the platform looks
-// inside. Distinct record types keep a window from being passed where a device context belongs.
-struct WindowRecord;
-struct DcRecord;
-struct GdiObjectRecord;
-struct IconRecord;
-struct ModuleRecord;
-struct ResourceRecord;
-struct MenuRecord;
-struct FontRecord;
+// Handles are opaque values: only the platform knows what they name. Each is typed as a pointer to
+// a tag of its own that is never defined, so that a window cannot be passed where a device context
+// belongs.
+struct WindowHandleTag;
+struct DcHandleTag;
+struct GdiObjectHandleTag;
+struct IconHandleTag;
+struct ModuleHandleTag;
+struct ResourceHandleTag;
+struct MenuHandleTag;
+struct FontHandleTag;
 
-using HWND = WindowRecord*;
-using HDC = DcRecord*;
-using HGDIOBJ = GdiObjectRecord*;
-using HICON = IconRecord*;
-using HINSTANCE = ModuleRecord*;
-using HRSRC = ResourceRecord*;
-using HMENU = MenuRecord*;
-using HFONT = FontRecord*;
+using HWND = WindowHandleTag*;
+using HDC = DcHandleTag*;
+using HGDIOBJ = GdiObjectHandleTag*;
+using HICON = IconHandleTag*;
+using HINSTANCE = ModuleHandleTag*;
+using HRSRC = ResourceHandleTag*;
+using HMENU = MenuHandleTag*;
+using HFONT = FontHandleTag*;
 
 // A bitmap is a graphics object: SelectObject and DeleteObject take it as one.
 using HBITMAP = HGDIOBJ;

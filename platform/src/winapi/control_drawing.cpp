@@ -40,9 +40,10 @@ XftDraw* Xft(DcRecord* dc)
 
 }  // namespace
 
-void DrawButtonFrame(DcRecord* dc, const RECT& rect, bool pressed, bool isDefault)
+void DrawButtonFrame(HDC handle, const RECT& rect, bool pressed, bool isDefault)
 {
-    if (dc->drawable == 0 || rect.right - rect.left < 4 || rect.bottom - rect.top < 4)
+    DcRecord* dc = LiveDc(handle);
+    if (dc == nullptr || dc->drawable == 0 || rect.right - rect.left < 4 || rect.bottom - rect.top < 4)
         return;
     // Each line of the frame is as many pixels thick as one pixel grows to on the desktop.
     const int thickness = std::max(1, x11::ScaleToDesktop(1));
@@ -64,9 +65,10 @@ void DrawButtonFrame(DcRecord* dc, const RECT& rect, bool pressed, bool isDefaul
     band(GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_BTNSHADOW));
 }
 
-void DrawFocusRectangle(DcRecord* dc, const RECT& rect)
+void DrawFocusRectangle(HDC handle, const RECT& rect)
 {
-    if (dc->drawable == 0 || rect.right <= rect.left || rect.bottom <= rect.top)
+    DcRecord* dc = LiveDc(handle);
+    if (dc == nullptr || dc->drawable == 0 || rect.right <= rect.left || rect.bottom <= rect.top)
         return;
     x11::Connection& c = x11::Open();
     GC gc = DcGc(dc);
@@ -79,31 +81,35 @@ void DrawFocusRectangle(DcRecord* dc, const RECT& rect)
     XSetLineAttributes(c.display, gc, 0, LineSolid, CapButt, JoinMiter);
 }
 
-void DrawTextAt(DcRecord* dc, HFONT font, int x, int y, const std::string& text, COLORREF color)
+void DrawTextAt(HDC handle, HFONT fontHandle, int x, int y, const std::string& text, COLORREF color)
 {
-    if (font == nullptr)
+    DcRecord* dc = LiveDc(handle);
+    const FontRecord* font = LiveFont(fontHandle);
+    if (dc == nullptr || font == nullptr)
         return;
     x11::DrawText(Xft(dc), *font->font, color, x, y + font->font->Ascent(), text);
 }
 
-void DrawCenteredText(DcRecord* dc, HFONT font, const RECT& rect, const std::string& text, bool enabled)
+void DrawCenteredText(HDC handle, HFONT font, const RECT& rect, const std::string& text, bool enabled)
 {
-    if (font == nullptr)
+    const FontRecord* record = LiveFont(font);
+    if (record == nullptr)
         return;
-    const int x = rect.left + (rect.right - rect.left - font->font->TextWidth(text)) / 2;
-    const int y = rect.top + (rect.bottom - rect.top - font->font->Height()) / 2;
+    const int x = rect.left + (rect.right - rect.left - record->font->TextWidth(text)) / 2;
+    const int y = rect.top + (rect.bottom - rect.top - record->font->Height()) / 2;
     if (!enabled) {
         const int emboss = x11::ScaleToDesktop(1);
-        DrawTextAt(dc, font, x + emboss, y + emboss, text, GetSysColor(COLOR_BTNHIGHLIGHT));
-        DrawTextAt(dc, font, x, y, text, GetSysColor(COLOR_BTNSHADOW));
+        DrawTextAt(handle, font, x + emboss, y + emboss, text, GetSysColor(COLOR_BTNHIGHLIGHT));
+        DrawTextAt(handle, font, x, y, text, GetSysColor(COLOR_BTNSHADOW));
         return;
     }
-    DrawTextAt(dc, font, x, y, text, GetSysColor(COLOR_BTNTEXT));
+    DrawTextAt(handle, font, x, y, text, GetSysColor(COLOR_BTNTEXT));
 }
 
-void FillEllipse(DcRecord* dc, const RECT& box, COLORREF color)
+void FillEllipse(HDC handle, const RECT& box, COLORREF color)
 {
-    if (dc->drawable == 0)
+    DcRecord* dc = LiveDc(handle);
+    if (dc == nullptr || dc->drawable == 0)
         return;
     x11::Connection& c = x11::Open();
     GC gc = DcGc(dc);
@@ -112,9 +118,10 @@ void FillEllipse(DcRecord* dc, const RECT& box, COLORREF color)
              static_cast<unsigned>(box.bottom - box.top), 0, 360 * 64);
 }
 
-void DrawThickLine(DcRecord* dc, int x1, int y1, int x2, int y2, int width, COLORREF color)
+void DrawThickLine(HDC handle, int x1, int y1, int x2, int y2, int width, COLORREF color)
 {
-    if (dc->drawable == 0)
+    DcRecord* dc = LiveDc(handle);
+    if (dc == nullptr || dc->drawable == 0)
         return;
     x11::Connection& c = x11::Open();
     GC gc = DcGc(dc);

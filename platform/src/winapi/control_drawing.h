@@ -11,14 +11,14 @@
 
 // A raised push-button frame filling rect; sunken when pressed. The default button has a black
 // line round it.
-void DrawButtonFrame(DcRecord* dc, const RECT& rect, bool pressed, bool isDefault);
+void DrawButtonFrame(HDC dc, const RECT& rect, bool pressed, bool isDefault);
 // The dotted focus rectangle.
-void DrawFocusRectangle(DcRecord* dc, const RECT& rect);
+void DrawFocusRectangle(HDC dc, const RECT& rect);
 // Text centred in rect; grey and embossed when disabled.
-void DrawCenteredText(DcRecord* dc, HFONT font, const RECT& rect, const std::string& text, bool enabled);
+void DrawCenteredText(HDC dc, HFONT font, const RECT& rect, const std::string& text, bool enabled);
 // Text with its top-left corner at (x, y), in the colour.
-void DrawTextAt(DcRecord* dc, HFONT font, int x, int y, const std::string& text, COLORREF color);
+void DrawTextAt(HDC dc, HFONT font, int x, int y, const std::string& text, COLORREF color);
 // A filled disc of the colour, inside the box.
-void FillEllipse(DcRecord* dc, const RECT& box, COLORREF color);
+void FillEllipse(HDC dc, const RECT& box, COLORREF color);
 // A thick line in the colour.
-void DrawThickLine(DcRecord* dc, int x1, int y1, int x2, int y2, int width, COLORREF color);
+void DrawThickLine(HDC dc, int x1, int y1, int x2, int y2, int width, COLORREF color);

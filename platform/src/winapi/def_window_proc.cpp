@@ -30,8 +30,8 @@ LRESULT DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_PAINT: {
         PAINTSTRUCT paint;
-        if (BeginPaint(window, &paint) != nullptr)
-            EndPaint(window, &paint);
+        if (BeginPaint(window->handle, &paint) != nullptr)
+            EndPaint(window->handle, &paint);
         return 0;
     }
     case WM_ERASEBKGND:
@@ -41,7 +41,7 @@ LRESULT DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
         if (!window->IsChild())
             x11::SetWindowTitle(window->xwindow, window->text);
         else
-            InvalidateRect(window, nullptr, TRUE);
+            InvalidateRect(window->handle, nullptr, TRUE);
         return TRUE;
     case WM_GETTEXT: {
         if (wParam == 0 || lParam == 0)
@@ -52,12 +52,12 @@ LRESULT DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
         return static_cast<LRESULT>(count);
     }
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(window->text.size());
-    case WM_CLOSE: DestroyWindow(window); return 0;
+    case WM_CLOSE: DestroyWindow(window->handle); return 0;
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
-        case SC_CLOSE: SendMessageA(window, WM_CLOSE, 0, 0); break;
-        case SC_MINIMIZE: ShowWindow(window, SW_MINIMIZE); break;
-        case SC_RESTORE: ShowWindow(window, SW_RESTORE); break;
+        case SC_CLOSE: SendMessageA(window->handle, WM_CLOSE, 0, 0); break;
+        case SC_MINIMIZE: ShowWindow(window->handle, SW_MINIMIZE); break;
+        case SC_RESTORE: ShowWindow(window->handle, SW_RESTORE); break;
         default: break;
         }
         return 0;
@@ -74,7 +74,7 @@ LRESULT DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
         if (LOWORD(wParam) != WA_INACTIVE && !window->IsChild()) {
             WindowRecord* focus = LiveWindow(GetFocus());
             if (focus == nullptr || TopLevelOf(focus) != window)
-                SetFocus(window);
+                SetFocus(window->handle);
         }
         return 0;
     default: return 0;

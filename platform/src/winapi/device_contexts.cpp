@@ -1,15 +1,14 @@
 #include <X11/Xft/Xft.h>
 
-#include <unordered_set>
-
 #include "win/gdi.h"
 #include "winapi/gdi_objects.h"
+#include "winapi/handle_table.h"
 #include "winapi/window_record.h"
 #include "x11/x11_connection.h"
 
 namespace {
 
-std::unordered_set<DcRecord*> g_liveDcs;
+HandleTable<DcRecord, HDC, HandleKind::DeviceContexts> g_dcs;
 
 // The 1 x 1 bitmap a new memory context holds, as the window API's stock bitmap.
 GdiObjectRecord* StockBitmap()
@@ -32,7 +31,11 @@ DcRecord* NewDc(DcKind kind)
 {
     auto* dc = new DcRecord;
     dc->kind = kind;
-    g_liveDcs.insert(dc);
+    dc->handle = g_dcs.Add(dc);
+    if (dc->handle == nullptr) {
+        delete dc;
+        return nullptr;
+    }
     return dc;
 }
 
@@ -40,7 +43,7 @@ DcRecord* NewDc(DcKind kind)
 
 DcRecord* LiveDc(HDC handle)
 {
-    return handle != nullptr && g_liveDcs.count(handle) != 0 ? handle : nullptr;
+    return g_dcs.Find(handle);
 }
 
 GC DcGc(DcRecord* dc)
@@ -67,14 +70,16 @@ void FreeDc(DcRecord* dc)
     }
     if (dc->bitmap != nullptr && dc->bitmap->selectedInto == dc)
         dc->bitmap->selectedInto = nullptr;
-    g_liveDcs.erase(dc);
+    g_dcs.Remove(dc->handle);
     delete dc;
 }
 
-DcRecord* NewWindowDc(HWND window)
+DcRecord* NewWindowDc(WindowRecord* window)
 {
     DcRecord* dc = NewDc(DcKind::OfWindow);
-    dc->window = window;
+    if (dc == nullptr)
+        return nullptr;
+    dc->window = window->handle;
     dc->drawable = window->xwindow;
     return dc;
 }
@@ -99,13 +104,16 @@ HDC GetDC(HWND handle)
 {
     if (handle == nullptr) {
         DcRecord* dc = NewDc(DcKind::OfScreen);
+        if (dc == nullptr)
+            return nullptr;
         dc->drawable = x11::Open().root;
-        return dc;
+        return dc->handle;
     }
     WindowRecord* window = LiveWindow(handle);
     if (window == nullptr)
         return nullptr;
-    return NewWindowDc(window);
+    DcRecord* dc = NewWindowDc(window);
+    return dc != nullptr ? dc->handle : nullptr;
 }
 
 int ReleaseDC(HWND window, HDC handle)
@@ -123,8 +131,10 @@ HDC CreateCompatibleDC(HDC reference)
         return nullptr;
     x11::Open();  // a context compatible with the screen needs to know the screen
     DcRecord* dc = NewDc(DcKind::InMemory);
+    if (dc == nullptr)
+        return nullptr;
     dc->bitmap = StockBitmap();
-    return dc;
+    return dc->handle;
 }
 
 BOOL DeleteDC(HDC handle)
@@ -145,7 +155,7 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ objectHandle)
         return nullptr;
     if (object->kind == GdiKind::Brush) {
         HGDIOBJ previous = dc->brush != nullptr ? dc->brush : GetSysColorBrush(COLOR_WINDOW);
-        dc->brush = object;
+        dc->brush = object->handle;
         return previous;
     }
     // A bitmap goes only into a memory context, and into one context at a time.
@@ -159,5 +169,5 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ objectHandle)
     dc->bitmap = object;
     if (!object->stock)
         object->selectedInto = dc;
-    return previous;
+    return previous != nullptr ? previous->handle : nullptr;
 }

@@ -29,8 +29,8 @@ HWND GetNextDlgTabItem(HWND dialogHandle, HWND controlHandle, BOOL previous)
         if (stops[i] == control)
             at = i;
     if (at == stops.size())
-        return previous ? stops.back() : stops.front();
-    return previous ? stops[(at + stops.size() - 1) % stops.size()] : stops[(at + 1) % stops.size()];
+        return previous ? stops.back()->handle : stops.front()->handle;
+    return (previous ? stops[(at + stops.size() - 1) % stops.size()] : stops[(at + 1) % stops.size()])->handle;
 }
 
 BOOL IsDialogMessageA(HWND dialogHandle, MSG* message)
@@ -52,26 +52,27 @@ BOOL IsDialogMessageA(HWND dialogHandle, MSG* message)
     switch (message->wParam) {
     case VK_TAB: {
         WindowRecord* focus = LiveWindow(GetFocus());
-        HWND next = GetNextDlgTabItem(dialog, focus != nullptr && IsInsideDialog(focus, dialog) ? focus : nullptr,
-                                      GetKeyState(static_cast<int>(VK_SHIFT)) < 0 ? TRUE : FALSE);
+        HWND next =
+            GetNextDlgTabItem(dialogHandle, focus != nullptr && IsInsideDialog(focus, dialog) ? focus->handle : nullptr,
+                              GetKeyState(static_cast<int>(VK_SHIFT)) < 0 ? TRUE : FALSE);
         if (next != nullptr)
             SetFocus(next);
         return TRUE;
     }
     case VK_RETURN: {
-        const LRESULT defId = SendMessageA(dialog, DM_GETDEFID, 0, 0);
+        const LRESULT defId = SendMessageA(dialogHandle, DM_GETDEFID, 0, 0);
         const WORD id = HIWORD(static_cast<UINT_PTR>(defId)) == DC_HASDEFID ? LOWORD(static_cast<UINT_PTR>(defId))
                                                                             : static_cast<WORD>(IDOK);
-        HWND control = GetDlgItem(dialog, id);
+        HWND control = GetDlgItem(dialogHandle, id);
         if (control == nullptr || IsWindowEnabled(control))
-            SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control));
+            SendMessageA(dialogHandle, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control));
         return TRUE;
     }
     case VK_ESCAPE:
-        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+        SendMessageA(dialogHandle, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialogHandle, IDCANCEL)));
         return TRUE;
-    case VK_F1: SendMessageA(dialog, WM_HELP, 0, 0); return TRUE;
+    case VK_F1: SendMessageA(dialogHandle, WM_HELP, 0, 0); return TRUE;
     default: return FALSE;
     }
 }

@@ -74,11 +74,13 @@ HWND CreateDialogWindow(const DialogTemplate& t, HWND owner, DLGPROC procedure, 
         return nullptr;
     }
 
-    const int baseX = font->baseUnitX, baseY = font->baseUnitY;
+    const FontRecord* fontRecord = LiveFont(font);
+    const int baseX = fontRecord->baseUnitX, baseY = fontRecord->baseUnitY;
     const int width = Scale(t.cx, baseX, 4), height = Scale(t.cy, baseY, 8);
-    WindowRecord* dialog =
+    const HWND dialogHandle =
         CreateWindowExA(t.exStyle, kDialogClassName, t.title.c_str(), t.style & ~WS_VISIBLE, Scale(t.x, baseX, 4),
                         Scale(t.y, baseY, 8), width, height, owner, nullptr, nullptr, nullptr);
+    WindowRecord* dialog = LiveWindow(dialogHandle);
     if (dialog == nullptr) {
         if (ownsFont)
             FreeFont(font);
@@ -99,24 +101,27 @@ HWND CreateDialogWindow(const DialogTemplate& t, HWND owner, DLGPROC procedure, 
         const std::string title = item.title.ordinal ? std::string() : item.title.name;
         HWND control = CreateWindowExA(item.exStyle, className.c_str(), title.c_str(), item.style | WS_CHILD,
                                        Scale(item.x, baseX, 4), Scale(item.y, baseY, 8), Scale(item.cx, baseX, 4),
-                                       Scale(item.cy, baseY, 8), dialog,
+                                       Scale(item.cy, baseY, 8), dialogHandle,
                                        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id)), nullptr, nullptr);
         if (control == nullptr) {
-            DestroyWindow(dialog);
+            DestroyWindow(dialogHandle);
             Complain(("a control of class \"" + className + "\" cannot be made").c_str());
             return nullptr;
         }
         SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
 
-    HWND firstTabStop = GetNextDlgTabItem(dialog, nullptr, FALSE);
+    HWND firstTabStop = GetNextDlgTabItem(dialogHandle, nullptr, FALSE);
     const INT_PTR focusDefault =
-        procedure != nullptr ? procedure(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(firstTabStop), param) : TRUE;
-    if (LiveWindow(dialog) == nullptr)
+        procedure != nullptr
+            ? CallDialogProcedure(procedure, dialogHandle, WM_INITDIALOG, reinterpret_cast<WPARAM>(firstTabStop), param)
+            : TRUE;
+    dialog = LiveWindow(dialogHandle);
+    if (dialog == nullptr)
         return nullptr;
     if (focusDefault != 0)
         FocusFirstTabStop(dialog);
-    return dialog;
+    return LiveWindow(dialogHandle) != nullptr ? dialogHandle : nullptr;
 }
 
 }  // namespace
@@ -131,10 +136,10 @@ bool IsInsideDialog(const WindowRecord* window, const WindowRecord* dialog)
 
 void FocusFirstTabStop(WindowRecord* dialog)
 {
-    if (HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE))
+    if (HWND first = GetNextDlgTabItem(dialog->handle, nullptr, FALSE))
         SetFocus(first);
     else
-        SetFocus(dialog);
+        SetFocus(dialog->handle);
 }
 
 DialogState* DialogStateOf(WindowRecord* dialog)
@@ -147,14 +152,15 @@ DialogState* DialogStateOf(WindowRecord* dialog)
 INT_PTR RunModalDialog(const DialogTemplate& dialogTemplate, HWND ownerHandle, DLGPROC procedure, LPARAM param,
                        const std::function<void(HWND)>& prepare)
 {
-    WindowRecord* owner = TopLevelOf(LiveWindow(ownerHandle));
-    const bool ownerWasEnabled = owner != nullptr && owner->enabled;
+    WindowRecord* ownerRecord = TopLevelOf(LiveWindow(ownerHandle));
+    const HWND owner = ownerRecord != nullptr ? ownerRecord->handle : nullptr;
+    const bool ownerWasEnabled = ownerRecord != nullptr && ownerRecord->enabled;
     // The owner's focused control, for the owner to give the focus back to once the run is over:
     // the new dialog takes the focus before the owner hears that it is no longer active.
-    if (DialogState* ownerState = DialogStateOf(owner)) {
+    if (DialogState* ownerState = DialogStateOf(ownerRecord)) {
         WindowRecord* focus = LiveWindow(GetFocus());
-        if (focus != nullptr && focus != owner && IsInsideDialog(focus, owner))
-            ownerState->savedFocus = focus;
+        if (focus != nullptr && focus != ownerRecord && IsInsideDialog(focus, ownerRecord))
+            ownerState->savedFocus = focus->handle;
     }
     // The owner takes no input while the dialog runs; it goes on painting.
     if (owner != nullptr)
@@ -189,8 +195,8 @@ INT_PTR RunModalDialog(const DialogTemplate& dialogTemplate, HWND ownerHandle, D
     if (ownerWasEnabled && LiveWindow(owner) != nullptr)
         EnableWindow(owner, TRUE);
     DestroyWindow(dialog);
-    if (ownerWasEnabled && LiveWindow(owner) != nullptr) {
-        GiveInputFocus(owner);
+    if (WindowRecord* back = LiveWindow(owner); ownerWasEnabled && back != nullptr) {
+        GiveInputFocus(back);
         SendMessageA(owner, WM_ACTIVATE, WA_ACTIVE, 0);
     }
     return result;

@@ -25,6 +25,9 @@ DialogState* DialogStateOf(WindowRecord* dialog);
 
 // Whether the window is the dialog or one of its controls.
 bool IsInsideDialog(const WindowRecord* window, const WindowRecord* dialog);
+// Calls a dialog procedure with the dialog's record held, as a window procedure is called: the
+// record outlives the call even when the procedure destroys the dialog.
+INT_PTR CallDialogProcedure(DLGPROC procedure, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // Gives the focus to the dialog's first tab stop, or to the dialog when it has none.
 void FocusFirstTabStop(WindowRecord* dialog);
 

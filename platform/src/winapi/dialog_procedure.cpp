@@ -1,8 +1,16 @@
+#include <vector>
+
 #include "win/dialogs.h"
 #include "win/window.h"
 #include "winapi/dialog_manager.h"
 #include "winapi/font_record.h"
 #include "winapi/window_record.h"
+
+INT_PTR CallDialogProcedure(DLGPROC procedure, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    WindowHold hold(LiveWindow(dialog));
+    return procedure(dialog, message, wParam, lParam);
+}
 
 LRESULT DefDlgProcA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -22,24 +30,28 @@ LRESULT DefDlgProcA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
         SendMessageA(handle, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(handle, IDCANCEL)));
         return 0;
-    case DM_GETDEFID:
+    case DM_GETDEFID: {
+        std::vector<HWND> children;
         for (WindowRecord* child : dialog->children)
+            children.push_back(child->handle);
+        for (HWND child : children)
             if ((SendMessageA(child, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) != 0)
-                return static_cast<LRESULT>(MAKELPARAM(static_cast<WORD>(child->id), DC_HASDEFID));
+                return static_cast<LRESULT>(MAKELPARAM(static_cast<WORD>(GetDlgCtrlID(child)), DC_HASDEFID));
         return 0;
+    }
     case WM_ACTIVATE:
         if (state == nullptr)
             return 0;
         if (LOWORD(wParam) == WA_INACTIVE) {
             WindowRecord* focus = LiveWindow(GetFocus());
             if (focus != nullptr && IsInsideDialog(focus, dialog))
-                state->savedFocus = focus;
+                state->savedFocus = focus->handle;
         } else {
             WindowRecord* focus = LiveWindow(GetFocus());
             if (focus == nullptr || !IsInsideDialog(focus, dialog) || focus == dialog) {
                 WindowRecord* saved = LiveWindow(state->savedFocus);
                 if (saved != nullptr && IsInsideDialog(saved, dialog))
-                    SetFocus(saved);
+                    SetFocus(saved->handle);
                 else
                     FocusFirstTabStop(dialog);
             }

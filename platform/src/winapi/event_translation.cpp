@@ -61,7 +61,7 @@ void TranslatePointer(WindowRecord* window, XEvent& event)
     WPARAM keys = (state & ShiftMask) != 0 ? MK_SHIFT : 0;
     if (message == WM_MOUSEMOVE ? (state & Button1Mask) != 0 : message == WM_LBUTTONDOWN)
         keys |= MK_LBUTTON;
-    QueueInput(MSG{target, message, keys, PointParam(x, y)}, false);
+    QueueInput(MSG{target->handle, message, keys, PointParam(x, y)}, false);
 }
 
 WPARAM VirtualKey(KeySym keysym)
@@ -98,7 +98,7 @@ void TranslateKey(WindowRecord* window, XEvent& event)
     const WPARAM key = VirtualKey(keysym);
     if (key == 0)
         return;
-    QueueInput(MSG{TopLevelOf(window), event.type == KeyPress ? WM_KEYDOWN : WM_KEYUP, key, 1}, true);
+    QueueInput(MSG{TopLevelOf(window)->handle, event.type == KeyPress ? WM_KEYDOWN : WM_KEYUP, key, 1}, true);
 }
 
 void TranslateWmState(WindowRecord* window)
@@ -110,10 +110,10 @@ void TranslateWmState(WindowRecord* window)
     if (iconic == window->iconic)
         return;
     window->iconic = iconic;
-    SendMessageA(window, WM_SIZE, iconic ? SIZE_MINIMIZED : SIZE_RESTORED,
+    SendMessageA(window->handle, WM_SIZE, iconic ? SIZE_MINIMIZED : SIZE_RESTORED,
                  iconic ? 0 : MAKELPARAM(static_cast<WORD>(window->width), static_cast<WORD>(window->height)));
     if (!iconic)
-        InvalidateRect(window, nullptr, TRUE);
+        InvalidateRect(window->handle, nullptr, TRUE);
 }
 
 // The newest enabled top-level window that the window owns: the modal box that disabled it.
@@ -121,7 +121,7 @@ WindowRecord* EnabledOwnedWindow(WindowRecord* owner)
 {
     const std::vector<WindowRecord*>& windows = TopLevelWindows();
     for (auto it = windows.rbegin(); it != windows.rend(); ++it)
-        if ((*it)->owner == owner && (*it)->enabled && (*it)->mapped)
+        if ((*it)->owner == owner->handle && (*it)->enabled && (*it)->mapped)
             return *it;
     return nullptr;
 }
@@ -133,13 +133,15 @@ void TranslateXEvent(XEvent& event)
     WindowRecord* window = WindowFromX(event.xany.window);
     if (window == nullptr || window->destroying)
         return;
+    // What the window's procedures do with the messages sent from here may destroy it.
+    WindowHold hold(window);
     x11::Connection& c = x11::Open();
     switch (event.type) {
     case Expose: {
         // The server has cleared the exposed part to the window's background already.
         const RECT exposed{event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
                            event.xexpose.y + event.xexpose.height};
-        InvalidateRect(window, &exposed, FALSE);
+        InvalidateRect(window->handle, &exposed, FALSE);
         break;
     }
     case ButtonPress:
@@ -150,14 +152,14 @@ void TranslateXEvent(XEvent& event)
     case ClientMessage:
         if (event.xclient.message_type == c.atoms.wmProtocols && event.xclient.format == 32 &&
             static_cast<Atom>(event.xclient.data.l[0]) == c.atoms.wmDeleteWindow)
-            QueueInput(MSG{window, WM_SYSCOMMAND, SC_CLOSE, 0}, false);
+            QueueInput(MSG{window->handle, WM_SYSCOMMAND, SC_CLOSE, 0}, false);
         break;
     case ConfigureNotify:
         if (!window->IsChild() &&
             (event.xconfigure.width != window->width || event.xconfigure.height != window->height)) {
             window->width = event.xconfigure.width;
             window->height = event.xconfigure.height;
-            SendMessageA(window, WM_SIZE, window->iconic ? SIZE_MINIMIZED : SIZE_RESTORED,
+            SendMessageA(window->handle, WM_SIZE, window->iconic ? SIZE_MINIMIZED : SIZE_RESTORED,
                          MAKELPARAM(static_cast<WORD>(window->width), static_cast<WORD>(window->height)));
         }
         break;
@@ -184,7 +186,7 @@ void TranslateXEvent(XEvent& event)
                 GiveInputFocus(box);
             break;
         }
-        SendMessageA(window, WM_ACTIVATE, event.type == FocusIn ? WA_ACTIVE : WA_INACTIVE, 0);
+        SendMessageA(window->handle, WM_ACTIVATE, event.type == FocusIn ? WA_ACTIVE : WA_INACTIVE, 0);
         break;
     default: break;
     }

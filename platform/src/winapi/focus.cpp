@@ -5,10 +5,11 @@
 #include "x11/x11_error_trap.h"
 
 namespace {
-WindowRecord* g_focus = nullptr;
-WindowRecord* g_active = nullptr;
-WindowRecord* g_capture = nullptr;
-WindowRecord* g_focusWhenViewable = nullptr;
+// Handles, not records: a window destroyed meanwhile is simply not found.
+HWND g_focus = nullptr;
+HWND g_active = nullptr;
+HWND g_capture = nullptr;
+HWND g_focusWhenViewable = nullptr;
 }  // namespace
 
 void GiveInputFocus(WindowRecord* topLevel)
@@ -16,7 +17,7 @@ void GiveInputFocus(WindowRecord* topLevel)
     if (topLevel == nullptr)
         return;
     if (!topLevel->viewable) {
-        g_focusWhenViewable = topLevel;
+        g_focusWhenViewable = topLevel->handle;
         return;
     }
     x11::Connection& c = x11::Open();
@@ -27,19 +28,19 @@ void GiveInputFocus(WindowRecord* topLevel)
 
 void RequestInputFocusWhenViewable(WindowRecord* topLevel)
 {
-    g_focusWhenViewable = topLevel;
-    g_active = topLevel;
+    g_focusWhenViewable = topLevel->handle;
+    g_active = topLevel->handle;
 }
 
 void OnTopLevelViewable(WindowRecord* topLevel)
 {
-    if (g_focusWhenViewable == topLevel) {
+    if (g_focusWhenViewable == topLevel->handle) {
         g_focusWhenViewable = nullptr;
         GiveInputFocus(topLevel);
     }
 }
 
-void ForgetFocusAndCapture(WindowRecord* window)
+void ForgetFocusAndCapture(HWND window)
 {
     if (g_focus == window)
         g_focus = nullptr;
@@ -53,47 +54,51 @@ void ForgetFocusAndCapture(WindowRecord* window)
 
 HWND SetFocus(HWND handle)
 {
-    WindowRecord* window = LiveWindow(handle);
-    if (handle != nullptr && window == nullptr)
+    if (handle != nullptr && LiveWindow(handle) == nullptr)
         return nullptr;
-    WindowRecord* old = g_focus;
-    if (window == old)
+    const HWND old = LiveWindow(g_focus) != nullptr ? g_focus : nullptr;
+    if (handle == old)
         return old;
     if (old != nullptr)
-        SendMessageA(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
-    g_focus = window;
+        SendMessageA(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(handle), 0);
+    // The window losing the focus can destroy the one gaining it: then nobody has the focus.
+    WindowRecord* window = LiveWindow(handle);
+    if (handle != nullptr && window == nullptr) {
+        g_focus = nullptr;
+        return nullptr;
+    }
+    g_focus = handle;
     if (window != nullptr) {
         WindowRecord* topLevel = TopLevelOf(window);
-        if (g_active != topLevel) {
-            g_active = topLevel;
+        if (g_active != topLevel->handle) {
+            g_active = topLevel->handle;
             GiveInputFocus(topLevel);
         }
-        if (LiveWindow(window) != nullptr)
-            SendMessageA(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+        SendMessageA(handle, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
     }
-    return LiveWindow(old);
+    return LiveWindow(old) != nullptr ? old : nullptr;
 }
 
 HWND GetFocus()
 {
-    return g_focus;
+    return LiveWindow(g_focus) != nullptr ? g_focus : nullptr;
 }
 
 HWND GetActiveWindow()
 {
-    return g_active;
+    return LiveWindow(g_active) != nullptr ? g_active : nullptr;
 }
 
 HWND SetCapture(HWND handle)
 {
-    WindowRecord* old = g_capture;
-    g_capture = LiveWindow(handle);
+    const HWND old = GetCapture();
+    g_capture = LiveWindow(handle) != nullptr ? handle : nullptr;
     return old;
 }
 
 BOOL ReleaseCapture()
 {
-    WindowRecord* old = g_capture;
+    const HWND old = GetCapture();
     g_capture = nullptr;
     if (old != nullptr)
         SendMessageA(old, WM_CAPTURECHANGED, 0, 0);
@@ -102,5 +107,5 @@ BOOL ReleaseCapture()
 
 HWND GetCapture()
 {
-    return g_capture;
+    return LiveWindow(g_capture) != nullptr ? g_capture : nullptr;
 }

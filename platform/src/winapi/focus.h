@@ -3,7 +3,7 @@
 #include "winapi/window_record.h"
 
 // Keyboard focus and mouse capture forget a window that is being destroyed.
-void ForgetFocusAndCapture(WindowRecord* window);
+void ForgetFocusAndCapture(HWND window);
 
 // A top-level window that should take the X input focus once the server shows it.
 void RequestInputFocusWhenViewable(WindowRecord* topLevel);

@@ -1,6 +1,13 @@
 #include "winapi/font_record.h"
 
 #include "x11/x11_desktop_scale.h"
+#include "winapi/handle_table.h"
+
+namespace {
+
+HandleTable<FontRecord, HFONT, HandleKind::Fonts> g_fonts;
+
+}  // namespace
 
 HFONT NewFont(const std::string& face, int pointSize, int weight)
 {
@@ -26,12 +33,26 @@ HFONT NewFont(const std::string& face, int pointSize, int weight)
     record->baseUnitX = baseUnitX;
     record->baseUnitY = baseUnitY;
     record->font = std::move(font);
-    return record;
+    record->handle = g_fonts.Add(record);
+    if (record->handle == nullptr) {
+        delete record;
+        return nullptr;
+    }
+    return record->handle;
 }
 
 void FreeFont(HFONT font)
 {
-    delete font;
+    FontRecord* record = g_fonts.Find(font);
+    if (record == nullptr)
+        return;
+    g_fonts.Remove(font);
+    delete record;
+}
+
+FontRecord* LiveFont(HFONT font)
+{
+    return g_fonts.Find(font);
 }
 
 HFONT DefaultGuiFont()

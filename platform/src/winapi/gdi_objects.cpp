@@ -1,14 +1,14 @@
 #include <cstdlib>
 #include <memory>
-#include <unordered_set>
 
 #include "win/gdi.h"
 #include "winapi/dib_memory.h"
 #include "winapi/gdi_objects.h"
+#include "winapi/handle_table.h"
 
 namespace {
 
-std::unordered_set<GdiObjectRecord*> g_liveObjects;
+HandleTable<GdiObjectRecord, HGDIOBJ, HandleKind::GdiObjects> g_objects;
 
 struct SystemColor {
     int index;
@@ -27,13 +27,19 @@ constexpr SystemColor kSystemColors[] = {
 
 GdiObjectRecord* LiveGdiObject(HGDIOBJ handle)
 {
-    return handle != nullptr && g_liveObjects.count(handle) != 0 ? handle : nullptr;
+    return g_objects.Find(handle);
+}
+
+bool AddGdiObject(GdiObjectRecord* object)
+{
+    object->handle = g_objects.Add(object);
+    return object->handle != nullptr;
 }
 
 void RegisterStockObject(GdiObjectRecord* object)
 {
     object->stock = true;
-    g_liveObjects.insert(object);
+    AddGdiObject(object);
 }
 
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset)
@@ -66,10 +72,14 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
     bitmap->bottomUp = header.biHeight > 0;
     bitmap->bits = pixels;
     bitmap->memory = memory.release();
-    g_liveObjects.insert(bitmap);
+    if (!AddGdiObject(bitmap)) {
+        GiveBackDibMemory(std::unique_ptr<DibMemory>(bitmap->memory));
+        delete bitmap;
+        return nullptr;
+    }
     if (bits != nullptr)
         *bits = pixels;
-    return bitmap;
+    return bitmap->handle;
 }
 
 BOOL DeleteObject(HGDIOBJ handle)
@@ -82,7 +92,7 @@ BOOL DeleteObject(HGDIOBJ handle)
     if (object->selectedInto != nullptr)  // still in a device context: it must come out first
         return FALSE;
     GiveBackDibMemory(std::unique_ptr<DibMemory>(object->memory));
-    g_liveObjects.erase(object);
+    g_objects.Remove(object->handle);
     delete object;
     return TRUE;
 }
@@ -92,8 +102,11 @@ HBRUSH CreateSolidBrush(COLORREF color)
     auto* brush = new GdiObjectRecord;
     brush->kind = GdiKind::Brush;
     brush->color = color & 0x00FFFFFF;
-    g_liveObjects.insert(brush);
-    return brush;
+    if (!AddGdiObject(brush)) {
+        delete brush;
+        return nullptr;
+    }
+    return brush->handle;
 }
 
 COLORREF GetSysColor(int index)
@@ -114,7 +127,7 @@ HBRUSH GetSysColorBrush(int index)
                 brushes[i].color = kSystemColors[i].color;
                 RegisterStockObject(&brushes[i]);
             }
-            return &brushes[i];
+            return brushes[i].handle;
         }
     }
     return nullptr;

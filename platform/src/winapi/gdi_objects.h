@@ -13,7 +13,11 @@ struct DibMemory;
 
 enum class GdiKind { Bitmap, Brush };
 
+struct DcRecord;
+struct WindowRecord;
+
 struct GdiObjectRecord {
+    HGDIOBJ handle = nullptr;
     GdiKind kind = GdiKind::Bitmap;
     bool stock = false;  // owned by the system: never freed
     // A bitmap: 32-bit pixels, rows of exactly width pixels.
@@ -31,10 +35,13 @@ struct GdiObjectRecord {
 GdiObjectRecord* LiveGdiObject(HGDIOBJ handle);
 // Makes a system-owned object live for the rest of the program.
 void RegisterStockObject(GdiObjectRecord* object);
+// Gives a new object its handle; false when no handle is left.
+bool AddGdiObject(GdiObjectRecord* object);
 
 enum class DcKind { OfScreen, OfWindow, InMemory };
 
 struct DcRecord {
+    HDC handle = nullptr;
     DcKind kind = DcKind::InMemory;
     HWND window = nullptr;              // a window's context
     Drawable drawable = 0;              // the root window or the window's X window; 0 for memory
@@ -54,8 +61,8 @@ GC DcGc(DcRecord* dc);
 // Releases the X side and forgets the context.
 void FreeDc(DcRecord* dc);
 
-// A device context on a window, for BeginPaint and GetDC.
-DcRecord* NewWindowDc(HWND window);
+// A device context on a window, for BeginPaint and GetDC; null when no handle is left.
+DcRecord* NewWindowDc(WindowRecord* window);
 
 // The size of what the context draws on: the screen, the window's client area, or the bitmap.
 struct SurfaceSize {

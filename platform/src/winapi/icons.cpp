@@ -13,12 +13,14 @@
 #include "win/window.h"
 #include "winapi/gdi_objects.h"
 #include "winapi/icon_scaling.h"
+#include "winapi/handle_table.h"
 #include "winapi/window_icons.h"
 #include "x11/x11_connection.h"
 #include "x11/x11_screen_blocks.h"
 #include "x11/x11_window_properties.h"
 
 struct IconRecord {
+    HICON handle = nullptr;
     std::vector<IconImage> images;  // in the group's order
     // Images made from those at sizes the group lacks, by size (a map: what it holds stays put).
     std::map<int, IconImage> scaled;
@@ -35,14 +37,11 @@ std::map<std::pair<HINSTANCE, WORD>, std::unique_ptr<IconRecord>>& SharedIcons()
     return icons;
 }
 
-bool IsLiveIcon(HICON icon)
+HandleTable<IconRecord, HICON, HandleKind::Icons> g_icons;
+
+IconRecord* LiveIcon(HICON icon)
 {
-    if (icon == nullptr)
-        return false;
-    for (const auto& entry : SharedIcons())
-        if (entry.second.get() == icon)
-            return true;
-    return false;
+    return g_icons.Find(icon);
 }
 
 // The icon's image of the given size, or one scaled to it from the image nearest in size.
@@ -130,21 +129,26 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name)
     auto& icons = SharedIcons();
     const auto key = std::make_pair(instance, id);
     if (const auto found = icons.find(key); found != icons.end())
-        return found->second.get();
+        return found->second->handle;
     std::optional<std::vector<IconImage>> images = LoadIconGroupImages(instance, id);
     if (!images || images->empty())
         return nullptr;
     auto icon = std::make_unique<IconRecord>();
     icon->images = std::move(*images);
-    HICON handle = icon.get();
+    // Icons loaded from resources are shared and live as long as the program.
+    icon->handle = g_icons.Add(icon.get());
+    if (icon->handle == nullptr)
+        return nullptr;
+    HICON handle = icon->handle;
     icons.emplace(key, std::move(icon));
     return handle;
 }
 
-BOOL DrawIcon(HDC dcHandle, int x, int y, HICON icon)
+BOOL DrawIcon(HDC dcHandle, int x, int y, HICON iconHandle)
 {
     DcRecord* dc = LiveDc(dcHandle);
-    if (dc == nullptr || !IsLiveIcon(icon))
+    IconRecord* icon = LiveIcon(iconHandle);
+    if (dc == nullptr || icon == nullptr)
         return FALSE;
     const IconImage* image = ImageOfSize(icon, GetSystemMetrics(SM_CXICON));
     if (image == nullptr)
@@ -168,7 +172,7 @@ BOOL DrawIcon(HDC dcHandle, int x, int y, HICON icon)
 
 BOOL DestroyIcon(HICON icon)
 {
-    return IsLiveIcon(icon) ? TRUE : FALSE;
+    return LiveIcon(icon) != nullptr ? TRUE : FALSE;
 }
 
 void PublishWindowIcons(WindowRecord* window)
@@ -179,8 +183,9 @@ void PublishWindowIcons(WindowRecord* window)
     // the size it shows without scaling them itself.
     std::vector<unsigned long> data;
     std::vector<std::pair<int, int>> sizes;
-    for (HICON icon : {window->bigIcon, window->smallIcon}) {
-        if (!IsLiveIcon(icon))
+    for (HICON handle : {window->bigIcon, window->smallIcon}) {
+        const IconRecord* icon = LiveIcon(handle);
+        if (icon == nullptr)
             continue;
         for (const IconImage& image : icon->images)
             if (!HasSize(sizes, image.width, image.height))
@@ -188,8 +193,9 @@ void PublishWindowIcons(WindowRecord* window)
     }
     const std::pair<HICON, int> scaled[] = {{window->bigIcon, GetSystemMetrics(SM_CXICON)},
                                             {window->smallIcon, GetSystemMetrics(SM_CXSMICON)}};
-    for (const auto& [icon, size] : scaled) {
-        if (!IsLiveIcon(icon) || HasSize(sizes, size, size))
+    for (const auto& [handle, size] : scaled) {
+        IconRecord* icon = LiveIcon(handle);
+        if (icon == nullptr || HasSize(sizes, size, size))
             continue;
         if (const IconImage* image = ImageOfSize(icon, size))
             AppendIcon(data, sizes, *image);

@@ -75,8 +75,8 @@ void PaintBox(HWND dialog, const Box& box)
         DrawThickLine(dc, far, near, near, far, stroke, RGB(255, 255, 255));
     }
     HFONT font = BoxFont(dialog);
-    if (font != nullptr) {
-        const int lineHeight = font->font->Height();
+    if (const FontRecord* record = LiveFont(font)) {
+        const int lineHeight = record->font->Height();
         const int textHeight = lineHeight * static_cast<int>(box.lines.size());
         int y = Px(kMargin) + std::max(0, (Px(kIconSize) - textHeight) / 2);
         for (const std::string& line : box.lines) {
@@ -91,9 +91,8 @@ void PaintBox(HWND dialog, const Box& box)
 // over its owner (or the screen).
 void LayOut(HWND dialog, const Box& box)
 {
-    HFONT font = BoxFont(dialog);
     int textWidth = 0, textHeight = 0;
-    if (font != nullptr) {
+    if (const FontRecord* font = LiveFont(BoxFont(dialog))) {
         for (const std::string& line : box.lines)
             textWidth = std::max(textWidth, font->font->TextWidth(line));
         textHeight = font->font->Height() * static_cast<int>(box.lines.size());

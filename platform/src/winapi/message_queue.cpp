@@ -75,7 +75,7 @@ bool TakeQueued(MSG& message)
         if (target == nullptr || InputBlocked(target))
             continue;
         message = next.message;
-        message.hwnd = target;
+        message.hwnd = target->handle;
         return true;
     }
     return false;
@@ -114,7 +114,7 @@ bool NextMessage(MSG& message, bool wait)
         if (TakeQueued(message))
             return true;
         if (WindowRecord* window = WindowToPaint()) {
-            message = MSG{window, WM_PAINT, 0, 0};
+            message = MSG{window->handle, WM_PAINT, 0, 0};
             return true;
         }
         if (!wait)
@@ -130,7 +130,9 @@ LRESULT SendMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
     WindowRecord* window = LiveWindow(handle);
     if (window == nullptr || window->procedure == nullptr)
         return 0;
-    return window->procedure(window, message, wParam, lParam);
+    // The record lasts until the outermost procedure of the window returns, whatever it destroys.
+    WindowHold hold(window);
+    return window->procedure(handle, message, wParam, lParam);
 }
 
 BOOL PostMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)

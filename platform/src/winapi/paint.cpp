@@ -12,10 +12,13 @@ HDC BeginPaint(HWND handle, PAINTSTRUCT* paint)
     if (window == nullptr || paint == nullptr)
         return nullptr;
     DcRecord* dc = NewWindowDc(window);
+    if (dc == nullptr)
+        return nullptr;
     dc->fromBeginPaint = true;
+    const HDC dcHandle = dc->handle;
 
     std::memset(paint, 0, sizeof *paint);
-    paint->hdc = dc;
+    paint->hdc = dcHandle;
     const RECT& u = window->update;
     paint->rcPaint = u.right > u.left && u.bottom > u.top ? u : RECT{0, 0, window->width, window->height};
     paint->fErase = window->eraseBeforePaint ? TRUE : FALSE;
@@ -23,9 +26,9 @@ HDC BeginPaint(HWND handle, PAINTSTRUCT* paint)
     window->update = RECT{0, 0, 0, 0};
     window->eraseBeforePaint = false;
     window->painting = true;
-    if (paint->fErase && SendMessageA(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) != 0)
+    if (paint->fErase && SendMessageA(handle, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dcHandle), 0) != 0)
         paint->fErase = FALSE;
-    return dc;
+    return dcHandle;
 }
 
 BOOL EndPaint(HWND handle, const PAINTSTRUCT* paint)
@@ -73,6 +76,6 @@ BOOL UpdateWindow(HWND handle)
     if (window == nullptr)
         return FALSE;
     if (window->update.right > window->update.left && window->update.bottom > window->update.top)
-        SendMessageA(window, WM_PAINT, 0, 0);
+        SendMessageA(window->handle, WM_PAINT, 0, 0);
     return TRUE;
 }

@@ -37,27 +37,30 @@ bool Inside(const WindowRecord* button, LPARAM point)
 
 void SetPressed(WindowRecord* button, bool pressed)
 {
+    // What the button's own messages did may have destroyed it.
+    if (LiveWindow(button->handle) == nullptr || button->controlState == nullptr)
+        return;
     ButtonState& state = State(button);
     if (state.pressed == pressed)
         return;
     state.pressed = pressed;
-    InvalidateRect(button, nullptr, TRUE);
-    UpdateWindow(button);
+    InvalidateRect(button->handle, nullptr, TRUE);
+    UpdateWindow(button->handle);
 }
 
 void Click(WindowRecord* button)
 {
     WindowRecord* parent = button->parent;
-    if (parent == nullptr)
+    if (parent == nullptr || LiveWindow(button->handle) == nullptr)
         return;
-    SendMessageA(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(button->id), BN_CLICKED),
-                 reinterpret_cast<LPARAM>(button));
+    SendMessageA(parent->handle, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(button->id), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(button->handle));
 }
 
 void Paint(WindowRecord* button)
 {
     PAINTSTRUCT paint;
-    HDC dc = BeginPaint(button, &paint);
+    HDC dc = BeginPaint(button->handle, &paint);
     if (dc == nullptr)
         return;
     const ButtonState& state = State(button);
@@ -74,11 +77,11 @@ void Paint(WindowRecord* button)
     }
     HFONT font = state.font != nullptr ? state.font : DefaultGuiFont();
     DrawCenteredText(dc, font, text, button->text, button->enabled);
-    if (GetFocus() == button) {
+    if (GetFocus() == button->handle) {
         const int inset = x11::ScaleToDesktop(IsDefault(button) ? 4 : 3);
         DrawFocusRectangle(dc, RECT{inset, inset, button->width - inset, button->height - inset});
     }
-    EndPaint(button, &paint);
+    EndPaint(button->handle, &paint);
 }
 
 }  // namespace
@@ -106,7 +109,7 @@ LRESULT PushButtonProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETFONT:
         state.font = reinterpret_cast<HFONT>(wParam);
         if (lParam != 0)
-            InvalidateRect(button, nullptr, TRUE);
+            InvalidateRect(button->handle, nullptr, TRUE);
         return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(state.font);
     case WM_GETDLGCODE: return DLGC_BUTTON | (IsDefault(button) ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
@@ -114,10 +117,10 @@ LRESULT PushButtonProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
         if (!button->enabled)
             return 0;
         // Pressing a button takes the focus and the pointer: the release decides, wherever it is.
-        SetFocus(button);
+        SetFocus(button->handle);
         if (LiveWindow(handle) == nullptr)
             return 0;
-        SetCapture(button);
+        SetCapture(button->handle);
         state.trackingMouse = true;
         SetPressed(button, true);
         return 0;
@@ -155,22 +158,22 @@ LRESULT PushButtonProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         return DefWindowProcA(handle, message, wParam, lParam);
-    case WM_SETFOCUS: InvalidateRect(button, nullptr, TRUE); return 0;
+    case WM_SETFOCUS: InvalidateRect(button->handle, nullptr, TRUE); return 0;
     case WM_KILLFOCUS:
         if (state.spaceDown) {
             state.spaceDown = false;
             SetPressed(button, false);
         }
-        InvalidateRect(button, nullptr, TRUE);
+        InvalidateRect(button->handle, nullptr, TRUE);
         return 0;
-    case WM_ENABLE: InvalidateRect(button, nullptr, TRUE); return 0;
+    case WM_ENABLE: InvalidateRect(button->handle, nullptr, TRUE); return 0;
     case BM_CLICK: Click(button); return 0;
-    case BM_GETSTATE: return (state.pressed ? BST_PUSHED : 0) | (GetFocus() == button ? BST_FOCUS : 0);
+    case BM_GETSTATE: return (state.pressed ? BST_PUSHED : 0) | (GetFocus() == button->handle ? BST_FOCUS : 0);
     case BM_SETSTATE: SetPressed(button, wParam != 0); return 0;
     case BM_SETSTYLE:
         button->style = (button->style & ~BS_TYPEMASK) | (static_cast<DWORD>(wParam) & BS_TYPEMASK);
         if (lParam != 0)
-            InvalidateRect(button, nullptr, TRUE);
+            InvalidateRect(button->handle, nullptr, TRUE);
         return 0;
     default: return DefWindowProcA(handle, message, wParam, lParam);
     }

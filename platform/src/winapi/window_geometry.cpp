@@ -55,10 +55,10 @@ BOOL MoveWindow(HWND handle, int x, int y, int width, int height, BOOL repaint)
     if (!window->IsChild() && (window->style & DS_MODALFRAME) != 0)
         x11::SetFixedSize(window->xwindow, x, y, width, height);
     if (resized)
-        SendMessageA(window, WM_SIZE, window->iconic ? SIZE_MINIMIZED : SIZE_RESTORED,
+        SendMessageA(window->handle, WM_SIZE, window->iconic ? SIZE_MINIMIZED : SIZE_RESTORED,
                      MAKELPARAM(static_cast<WORD>(width), static_cast<WORD>(height)));
     if (repaint)
-        InvalidateRect(window, nullptr, TRUE);
+        InvalidateRect(window->handle, nullptr, TRUE);
     return TRUE;
 }
 

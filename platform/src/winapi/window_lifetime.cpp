@@ -30,29 +30,40 @@ unsigned long BackgroundPixel(const WindowClass* windowClass)
     return x11::PixelFromColor(color);
 }
 
-void DestroyRecord(WindowRecord* window)
+// The window's record stays in the table, and so keeps its handle, until its WM_NCDESTROY is over;
+// marked as destroying, it is not destroyed again by anything its handlers do meanwhile, and its
+// children and owned windows that are being destroyed already are left to finish on their own.
+void DestroyTree(WindowRecord* window)
 {
+    WindowHold hold(window);
     window->destroying = true;
+    const HWND handle = window->handle;
     // Owned windows go first, then the window itself, then its children, as the window API does.
-    for (WindowRecord* other : std::vector<WindowRecord*>(TopLevelWindows()))
-        if (other->owner == window && LiveWindow(other) != nullptr && !other->destroying)
-            DestroyRecord(other);
+    std::vector<HWND> owned;
+    for (WindowRecord* other : TopLevelWindows())
+        if (other->owner == handle)
+            owned.push_back(other->handle);
+    for (HWND other : owned)
+        if (WindowRecord* record = LiveWindow(other); record != nullptr && !record->destroying)
+            DestroyTree(record);
 
-    SendMessageA(window, WM_DESTROY, 0, 0);
-    for (WindowRecord* child : std::vector<WindowRecord*>(window->children))
-        if (LiveWindow(child) != nullptr)
-            DestroyRecord(child);
-    SendMessageA(window, WM_NCDESTROY, 0, 0);
+    SendMessageA(handle, WM_DESTROY, 0, 0);
+    std::vector<HWND> children;
+    for (WindowRecord* child : window->children)
+        children.push_back(child->handle);
+    for (HWND child : children)
+        if (WindowRecord* record = LiveWindow(child); record != nullptr && !record->destroying)
+            DestroyTree(record);
+    SendMessageA(handle, WM_NCDESTROY, 0, 0);
 
-    ForgetFocusAndCapture(window);
-    DropQueuedMessagesFor(window);
-    RemoveFromWindowTable(window);
+    ForgetFocusAndCapture(handle);
+    DropQueuedMessagesFor(handle);
     // Destroying the top-level X window destroys its X children with it.
     if (window->parent == nullptr || !window->parent->destroying) {
         x11::Connection& c = x11::Open();
         XDestroyWindow(c.display, window->xwindow);
     }
-    delete window;
+    RemoveFromWindowTable(window);
 }
 
 }  // namespace
@@ -65,7 +76,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         return nullptr;
     WindowRecord* parentRecord = LiveWindow(parent);
     const bool child = (style & WS_CHILD) != 0;
-    if (child && parentRecord == nullptr)
+    // A window on its way out takes no new children: nothing would destroy them.
+    if (child && (parentRecord == nullptr || parentRecord->destroying))
         return nullptr;
 
     x11::Connection& c = x11::Open();
@@ -91,7 +103,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         window->parent = parentRecord;
         window->id = reinterpret_cast<UINT_PTR>(menuOrId);
     } else {
-        window->owner = TopLevelOf(parentRecord);
+        if (WindowRecord* owner = TopLevelOf(parentRecord))
+            window->owner = owner->handle;
     }
 
     XSetWindowAttributes attributes{};
@@ -110,21 +123,26 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         }
     }
 
-    AddToWindowTable(window);
+    const HWND handle = AddToWindowTable(window);
+    if (handle == nullptr) {
+        XDestroyWindow(c.display, window->xwindow);
+        delete window;
+        return nullptr;
+    }
     if (!child) {
-        x11::SetBasicProperties(window->xwindow, window->owner != nullptr ? window->owner->xwindow : 0);
+        x11::SetBasicProperties(window->xwindow, parentRecord != nullptr ? TopLevelOf(parentRecord)->xwindow : 0);
         if (placed)
             x11::SetRequestedPosition(window->xwindow, x, y);
         x11::SetWindowTitle(window->xwindow, window->text);
     }
 
-    if (SendMessageA(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(param)) == -1) {
-        DestroyWindow(window);
+    if (SendMessageA(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(param)) == -1) {
+        DestroyWindow(handle);
         return nullptr;
     }
-    if ((style & WS_VISIBLE) != 0 && LiveWindow(window) != nullptr)
-        ShowWindow(window, SW_SHOW);
-    return LiveWindow(window);
+    if ((style & WS_VISIBLE) != 0 && LiveWindow(handle) != nullptr)
+        ShowWindow(handle, SW_SHOW);
+    return LiveWindow(handle) != nullptr ? handle : nullptr;
 }
 
 BOOL DestroyWindow(HWND handle)
@@ -132,6 +150,6 @@ BOOL DestroyWindow(HWND handle)
     WindowRecord* window = LiveWindow(handle);
     if (window == nullptr || window->destroying)
         return FALSE;
-    DestroyRecord(window);
+    DestroyTree(window);
     return TRUE;
 }

@@ -14,11 +14,12 @@
 struct WindowClass;
 
 struct WindowRecord {
+    HWND handle = nullptr;  // dead once the window is destroyed
     Window xwindow = 0;
     const WindowClass* windowClass = nullptr;
     WNDPROC procedure = nullptr;
-    WindowRecord* parent = nullptr;       // for a child window
-    WindowRecord* owner = nullptr;        // for a top-level window that another owns
+    WindowRecord* parent = nullptr;       // for a child window; held while the child's record lives
+    HWND owner = nullptr;                 // for a top-level window that another owns
     std::vector<WindowRecord*> children;  // in creation order, which is also the tab order
     DWORD style = 0;
     DWORD exStyle = 0;
@@ -37,6 +38,10 @@ struct WindowRecord {
     bool viewable = false;  // the X server shows it (MapNotify seen)
     bool iconic = false;
     bool destroying = false;
+    // The record outlives its handle while anything holds it: a procedure of the window that is
+    // running, code of the platform that has it in hand, a child's record.
+    int holds = 0;
+    bool destroyed = false;  // out of the window table: freed when the last hold goes
 
     // The part of the client area that needs painting: empty when right is not above left.
     RECT update{0, 0, 0, 0};
@@ -44,6 +49,18 @@ struct WindowRecord {
     bool painting = false;
 
     bool IsChild() const { return (style & WS_CHILD) != 0 && parent != nullptr; }
+};
+
+// Keeps a window's record in memory, destroyed or not, for as long as the hold lasts.
+class WindowHold {
+public:
+    explicit WindowHold(WindowRecord* window);
+    ~WindowHold();
+    WindowHold(const WindowHold&) = delete;
+    WindowHold& operator=(const WindowHold&) = delete;
+
+private:
+    WindowRecord* window_;
 };
 
 // The top-level window that a window belongs to (itself for a top-level window).

@@ -53,6 +53,7 @@ BOOL ShowWindow(HWND handle, int command)
     if (window == nullptr)
         return FALSE;
     const BOOL wasVisible = (window->style & WS_VISIBLE) != 0;
+    WindowHold hold(window);  // WM_SIZE's handler may destroy it
     x11::Connection& c = x11::Open();
     switch (command) {
     case SW_HIDE:
@@ -71,8 +72,8 @@ BOOL ShowWindow(HWND handle, int command)
             MapX(window);
             window->iconic = true;
             ShowChildrenX(window, false);
-            SendMessageA(window, WM_SIZE, SIZE_MINIMIZED, MAKELPARAM(0, 0));
-            InvalidateRect(window, nullptr, TRUE);
+            SendMessageA(window->handle, WM_SIZE, SIZE_MINIMIZED, MAKELPARAM(0, 0));
+            InvalidateRect(window->handle, nullptr, TRUE);
         }
         break;
     case SW_RESTORE:
@@ -80,9 +81,11 @@ BOOL ShowWindow(HWND handle, int command)
         if (window->iconic && !x11::WindowManagerRunning()) {
             window->iconic = false;
             ShowChildrenX(window, true);
-            SendMessageA(window, WM_SIZE, SIZE_RESTORED,
+            SendMessageA(window->handle, WM_SIZE, SIZE_RESTORED,
                          MAKELPARAM(static_cast<WORD>(window->width), static_cast<WORD>(window->height)));
-            InvalidateRect(window, nullptr, TRUE);
+            InvalidateRect(window->handle, nullptr, TRUE);
+            if (LiveWindow(handle) == nullptr)
+                break;
         }
         if (window->mapped && !window->IsChild())
             XMapWindow(c.display, window->xwindow);  // de-iconifies under a window manager
@@ -120,7 +123,7 @@ BOOL EnableWindow(HWND handle, BOOL enable)
     const bool wasDisabled = !window->enabled;
     if (window->enabled != (enable != FALSE)) {
         window->enabled = enable != FALSE;
-        SendMessageA(window, WM_ENABLE, window->enabled ? TRUE : FALSE, 0);
+        SendMessageA(window->handle, WM_ENABLE, window->enabled ? TRUE : FALSE, 0);
     }
     return wasDisabled ? TRUE : FALSE;
 }

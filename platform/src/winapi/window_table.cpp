@@ -4,27 +4,52 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "win/window.h"
+#include "winapi/handle_table.h"
 #include "winapi/window_record.h"
 
 namespace {
 
-std::unordered_set<WindowRecord*> g_live;
+HandleTable<WindowRecord, HWND, HandleKind::Windows> g_windows;
 std::unordered_map<Window, WindowRecord*> g_byXWindow;
 std::vector<WindowRecord*> g_topLevels;
 
+void Release(WindowRecord* window)
+{
+    while (window != nullptr && --window->holds == 0 && window->destroyed) {
+        WindowRecord* parent = window->parent;
+        delete window;
+        window = parent;  // the child's hold on its parent goes with it
+    }
+}
+
 }  // namespace
 
-void AddToWindowTable(WindowRecord* window)
+WindowHold::WindowHold(WindowRecord* window) : window_(window)
 {
-    g_live.insert(window);
+    if (window_ != nullptr)
+        ++window_->holds;
+}
+
+WindowHold::~WindowHold()
+{
+    Release(window_);
+}
+
+HWND AddToWindowTable(WindowRecord* window)
+{
+    window->handle = g_windows.Add(window);
+    if (window->handle == nullptr)
+        return nullptr;
     g_byXWindow[window->xwindow] = window;
-    if (window->IsChild())
+    if (window->parent != nullptr) {
+        ++window->parent->holds;
         window->parent->children.push_back(window);
-    else
+    } else {
         g_topLevels.push_back(window);
+    }
+    return window->handle;
 }
 
 void RemoveFromWindowTable(WindowRecord* window)
@@ -36,12 +61,16 @@ void RemoveFromWindowTable(WindowRecord* window)
         g_topLevels.erase(std::remove(g_topLevels.begin(), g_topLevels.end(), window), g_topLevels.end());
     }
     g_byXWindow.erase(window->xwindow);
-    g_live.erase(window);
+    g_windows.Remove(window->handle);
+    window->destroyed = true;
+    // The record goes now unless something still holds it; then the last hold frees it.
+    ++window->holds;
+    Release(window);
 }
 
 WindowRecord* LiveWindow(HWND handle)
 {
-    return handle != nullptr && g_live.count(handle) != 0 ? handle : nullptr;
+    return g_windows.Find(handle);
 }
 
 WindowRecord* WindowFromX(Window xwindow)
@@ -72,7 +101,7 @@ HWND GetParent(HWND handle)
     WindowRecord* window = LiveWindow(handle);
     if (window == nullptr)
         return nullptr;
-    return window->IsChild() ? window->parent : window->owner;
+    return window->IsChild() ? window->parent->handle : LiveWindow(window->owner) != nullptr ? window->owner : nullptr;
 }
 
 HWND GetDlgItem(HWND dialog, int id)
@@ -82,7 +111,7 @@ HWND GetDlgItem(HWND dialog, int id)
         return nullptr;
     for (WindowRecord* child : window->children)
         if (child->id == static_cast<UINT_PTR>(static_cast<UINT>(id)))
-            return child;
+            return child->handle;
     return nullptr;
 }
 
