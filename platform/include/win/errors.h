@@ -14,6 +14,14 @@ inline constexpr DWORD ERROR_SUCCESS = 0;
 // This platform's own reasons, in the range the API leaves to applications (bit 29 set). Each has
 // a text for FormatMessageA.
 inline constexpr DWORD ERROR_SCREEN_NOT_READABLE = 0x20000001;  // the desktop does not let programs read it
+// Why the desktop portal gave no picture of the screen (Wayland desktops).
+inline constexpr DWORD ERROR_SCREEN_NO_SESSION_BUS = 0x20000002;
+inline constexpr DWORD ERROR_SCREEN_NO_PORTAL = 0x20000003;
+inline constexpr DWORD ERROR_SCREEN_READ_REFUSED = 0x20000004;
+inline constexpr DWORD ERROR_SCREEN_READ_CANCELLED = 0x20000005;
+inline constexpr DWORD ERROR_SCREEN_READ_TIMEOUT = 0x20000006;
+inline constexpr DWORD ERROR_SCREEN_PICTURE_UNREADABLE = 0x20000007;
+inline constexpr DWORD ERROR_SCREEN_PICTURE_TOO_SMALL = 0x20000008;
 
 DWORD GetLastError();
 void SetLastError(DWORD code);

@@ -15,6 +15,13 @@ struct ErrorText {
 // The texts of the platform's own codes.
 constexpr ErrorText kErrorTexts[] = {
     {ERROR_SCREEN_NOT_READABLE, "This desktop does not let programs read the screen."},
+    {ERROR_SCREEN_NO_SESSION_BUS, "This desktop has no session bus to ask for a picture of the screen."},
+    {ERROR_SCREEN_NO_PORTAL, "No desktop portal on this desktop takes pictures of the screen."},
+    {ERROR_SCREEN_READ_REFUSED, "The desktop refused to let this program read the screen."},
+    {ERROR_SCREEN_READ_CANCELLED, "The request to read the screen was cancelled."},
+    {ERROR_SCREEN_READ_TIMEOUT, "The desktop did not answer the request to read the screen within a minute."},
+    {ERROR_SCREEN_PICTURE_UNREADABLE, "The desktop's picture of the screen cannot be read."},
+    {ERROR_SCREEN_PICTURE_TOO_SMALL, "The desktop's picture of the screen does not cover the block."},
 };
 
 const char* TextOf(DWORD code)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <vector>
 
 #include "win/window.h"
 #include "winapi/event_translation.h"
@@ -122,6 +123,27 @@ bool NextMessage(MSG& message, bool wait)
         XEvent event;
         XNextEvent(c.display, &event);  // flushes what we sent, then waits
         TranslateXEvent(event);
+    }
+}
+
+void ServeWhileBusy()
+{
+    x11::Connection& c = x11::Open();
+    while (XPending(c.display) > 0) {
+        XEvent event;
+        XNextEvent(c.display, &event);
+        const auto before = static_cast<std::ptrdiff_t>(g_queue.size());
+        TranslateXEvent(event);
+        g_queue.erase(std::remove_if(g_queue.begin() + before, g_queue.end(), [](const Queued& q) { return q.input; }),
+                      g_queue.end());
+    }
+    // Each window once: one that does not validate its part would otherwise be asked for ever.
+    std::vector<WindowRecord*> painted;
+    while (WindowRecord* window = WindowToPaint()) {
+        if (std::find(painted.begin(), painted.end(), window) != painted.end())
+            break;
+        painted.push_back(window);
+        SendMessageA(window, WM_PAINT, 0, 0);
     }
 }
 

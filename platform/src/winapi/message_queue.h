@@ -17,3 +17,7 @@ void QueueInput(const MSG& message, bool toFocus);
 void DropQueuedMessagesFor(HWND window);
 // Takes the next message; with wait, blocks until there is one. False only without wait.
 bool NextMessage(MSG& message, bool wait);
+// While the program waits for something outside it (the desktop's answer to a request to read the
+// screen): handles what the X server has sent, lets windows with a part to paint repaint, and
+// drops the input that arrived, as a busy program takes none.
+void ServeWhileBusy();

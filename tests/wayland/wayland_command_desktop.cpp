@@ -1,0 +1,181 @@
+#include "wayland_command_desktop.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include "box_driver.h"
+#include "afx/wnd.h"
+#include "overlay_test_command.h"
+#include "platform_pump.h"
+#include "screen_fixture.h"
+#include "win/window.h"
+
+namespace wayland_test {
+
+namespace {
+CommandDesktop* g_desktop = nullptr;
+TgaHeader g_header{};
+}  // namespace
+
+void CommandDesktop::SetUp()
+{
+    std::string why;
+    m_desktop = testing_wayland::WaylandDesktop::Start(m_options, why);
+    ASSERT_NE(m_desktop, nullptr) << why;
+    // The platform connects first, so that its error handler is the process's.
+    ASSERT_EQ(GetSystemMetrics(SM_CXSCREEN), m_options.outputs * m_options.width / m_options.scale);
+    m_probe = std::make_unique<testing_x11::Probe>();
+    std::string pattern = m_desktop->Folder() + "/work-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    ASSERT_NE(mkdtemp(name.data()), nullptr);
+    m_folder = name.data();
+    m_previousFolder = std::filesystem::current_path().string();
+    std::filesystem::current_path(m_folder);
+    g_desktop = this;
+}
+
+void CommandDesktop::TearDown()
+{
+    g_desktop = nullptr;
+    if (!m_previousFolder.empty()) {
+        std::error_code ignored;
+        std::filesystem::current_path(m_previousFolder, ignored);
+    }
+    m_probe.reset();
+    m_desktop.reset();
+}
+
+testing_wayland::WaylandDesktop& CommandDesktop::Desktop()
+{
+    if (g_desktop == nullptr || g_desktop->m_desktop == nullptr)
+        std::abort();  // a test ran without its desktop: the environment's set-up failed
+    return *g_desktop->m_desktop;
+}
+
+testing_x11::Probe& CommandDesktop::Probe()
+{
+    if (g_desktop == nullptr || g_desktop->m_probe == nullptr)
+        std::abort();
+    return *g_desktop->m_probe;
+}
+
+const testing_wayland::DesktopOptions& CommandDesktop::Options()
+{
+    if (g_desktop == nullptr)
+        std::abort();
+    return g_desktop->m_options;
+}
+
+testing::Environment* UseDesktop(const testing_wayland::DesktopOptions& options)
+{
+    return testing::AddGlobalTestEnvironment(new CommandDesktop(options));
+}
+
+bool ShowPattern(int x, int y, int width, int height)
+{
+    Display* display = CommandDesktop::Probe().Connection();
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    const Window window = XCreateWindow(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+                                        static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                        CWOverrideRedirect, &attributes);
+    // The pattern as the window's background: the server repaints it by itself.
+    const Pixmap pixmap = XCreatePixmap(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                        static_cast<unsigned>(DefaultDepth(display, DefaultScreen(display))));
+    XImage* image = XGetImage(display, pixmap, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return false;
+    for (int j = 0; j < height; ++j)
+        for (int i = 0; i < width; ++i)
+            XPutPixel(image, i, j, command_test::DesktopPattern(x + i, y + j));
+    const GC gc = XCreateGC(display, pixmap, 0, nullptr);
+    XPutImage(display, pixmap, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XFreeGC(display, gc);
+    XDestroyImage(image);
+    XSetWindowBackgroundPixmap(display, window, pixmap);
+    XFreePixmap(display, pixmap);
+    XMapRaised(display, window);
+    XSync(display, False);
+    return CommandDesktop::Probe().WaitFor([&] {
+        const testing_x11::Block shown = ShownAtXPixels(x, y, 1, 1);
+        return shown.width == 1 && shown.At(0, 0) == command_test::DesktopPattern(x, y);
+    });
+}
+
+testing_x11::Block Shown(int x, int y, int width, int height)
+{
+    const testing_x11::Block all = CommandDesktop::Desktop().Capture();
+    testing_x11::Block block;
+    if (x < 0 || y < 0 || x + width > all.width || y + height > all.height)
+        return block;
+    block.width = width;
+    block.height = height;
+    for (int j = 0; j < height; ++j)
+        for (int i = 0; i < width; ++i)
+            block.pixels.push_back(all.At(x + i, y + j));
+    return block;
+}
+
+testing_x11::Block ShownAtXPixels(int x, int y, int width, int height)
+{
+    const int s = CommandDesktop::Options().scale;
+    const testing_x11::Block all = CommandDesktop::Desktop().Capture();
+    testing_x11::Block block;
+    if (x < 0 || y < 0 || (x + width) * s > all.width || (y + height) * s > all.height)
+        return block;
+    block.width = width;
+    block.height = height;
+    for (int j = 0; j < height; ++j)
+        for (int i = 0; i < width; ++i)
+            block.pixels.push_back(all.At((x + i) * s, (y + j) * s));
+    return block;
+}
+
+int Press()
+{
+    static const bool registered = [] {
+        WNDCLASSA windowClass{};
+        windowClass.lpfnWndProc = DefWindowProcA;
+        windowClass.lpszClassName = "QuarrinWaylandTestOwner";
+        windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+        return RegisterClassA(&windowClass) != FALSE;
+    }();
+    if (!registered)
+        return -1;
+    // Beside the block, out of its way; on a tiling desktop it takes what place it is given.
+    const char* name = "Quarrin Wayland test owner";
+    HWND window = CreateWindowExA(0, "QuarrinWaylandTestOwner", name, WS_POPUP, 500, 300, 200, 100, nullptr, nullptr,
+                                  nullptr, nullptr);
+    if (window == nullptr)
+        return -1;
+    CWnd owner;
+    owner.SubclassWindow(window);
+    ShowWindow(window, SW_SHOW);
+    testing_x11::Probe& probe = CommandDesktop::Probe();
+    testing_x11::PumpUntil([&] {
+        const auto found = probe.FindTopLevels(name);
+        return found.size() == 1 && probe.IsShown(found[0]);
+    });
+    const int boxes = command_test::BoxesClosedDuring([&] { RunOverlayTestCommand(owner, g_header); });
+    DestroyWindow(window);
+    testing_x11::PumpPending();
+    return boxes;
+}
+
+bool WaitUntilShown(const testing_x11::Block& expected, testing_x11::Block& actual)
+{
+    return CommandDesktop::Probe().WaitFor([&] {
+        actual = ShownAtXPixels(100, 100, expected.width, expected.height);
+        return actual.pixels == expected.pixels;
+    });
+}
+
+}  // namespace wayland_test

@@ -1,0 +1,57 @@
+#pragma once
+
+// One private Wayland desktop for a whole test binary (the platform opens its display once per
+// process and keeps it), with the platform connected to its XWayland, a probe, a folder of its own
+// for test.tga, and what a press of Test needs there: a pattern where the block is read, an owner
+// window for message boxes, and grim to see what the outputs show.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "tga_picture.h"
+#include "wayland_desktop.h"
+#include "x11_probe.h"
+
+namespace wayland_test {
+
+class CommandDesktop : public testing::Environment {
+public:
+    explicit CommandDesktop(const testing_wayland::DesktopOptions& options) : m_options(options) {}
+    void SetUp() override;
+    void TearDown() override;
+
+    static testing_wayland::WaylandDesktop& Desktop();
+    static testing_x11::Probe& Probe();
+    static const testing_wayland::DesktopOptions& Options();
+
+private:
+    testing_wayland::DesktopOptions m_options;
+    std::unique_ptr<testing_wayland::WaylandDesktop> m_desktop;
+    std::unique_ptr<testing_x11::Probe> m_probe;
+    std::string m_folder;
+    std::string m_previousFolder;
+};
+
+testing::Environment* UseDesktop(const testing_wayland::DesktopOptions& options);
+
+// An override-redirect window of the probe's at (x, y) in X pixels showing the pattern, above
+// every window. Returns once grim shows it.
+bool ShowPattern(int x, int y, int width, int height);
+
+// The width x height block at (x, y) of what the outputs show, in output pixels.
+testing_x11::Block Shown(int x, int y, int width, int height);
+
+// The block that shows each X pixel at (x, y) of the X screen: the output pixel at (x, y) times the
+// output scale, the top-left one of the group that magnifies it.
+testing_x11::Block ShownAtXPixels(int x, int y, int width, int height);
+
+// Runs one press of Test with test.tga as written, for an owner window of ours; returns the number
+// of message boxes it showed (each is closed as a user would).
+int Press();
+
+// Polls grim until the X pixels of the block at (100, 100) are expected; the last read in actual.
+bool WaitUntilShown(const testing_x11::Block& expected, testing_x11::Block& actual);
+
+}  // namespace wayland_test
