@@ -2,7 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <vector>
 
@@ -164,7 +168,26 @@ int Press()
         const auto found = probe.FindTopLevels(name);
         return found.size() == 1 && probe.IsShown(found[0]);
     });
-    const int boxes = command_test::BoxesClosedDuring([&] { RunOverlayTestCommand(owner, g_header); });
+    // Message boxes are closed as they come and counted; the screen overlay, a new window too, is
+    // not one of them.
+    std::atomic<bool> done{false};
+    std::atomic<int> boxes{0};
+    std::thread closer([&] {
+        testing_x11::Probe closing;
+        std::vector<Window> seen;
+        while (!done.load()) {
+            for (Window box : closing.FindTopLevels(command_test::kBoxCaption))
+                if (std::find(seen.begin(), seen.end(), box) == seen.end()) {
+                    seen.push_back(box);
+                    ++boxes;
+                    closing.SendDeleteWindow(box);
+                }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    RunOverlayTestCommand(owner, g_header);
+    done = true;
+    closer.join();
     DestroyWindow(window);
     testing_x11::PumpPending();
     return boxes;
