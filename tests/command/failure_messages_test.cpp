@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include "box_driver.h"
@@ -46,13 +47,18 @@ const FailureCase kFailures[] = {
          return true;
      },
      [] { return BlockFailureHappened(); }},
-    // XWayland's root cannot be read; the box says so, and why, on a second line. This server is
-    // not XWayland: the kind is forced, so what is checked is that the command takes the desktop's
-    // refusal as it comes and draws nothing over the black a read of the root would give there.
-    {"ScreenNotReadable", "Cannot read the screen at (100, 100)\nThis desktop does not let programs read the screen.",
+    // XWayland's root cannot be read, and the desktop portal is asked instead; without a session
+    // bus to reach it on, the box says so, and why, on a second line. This server is not XWayland:
+    // the kind is forced, so what is checked is that the command takes the desktop's refusal as it
+    // comes and draws nothing over the black a read of the root would give there. No bus: the
+    // address names none, and the runtime folder where one would be by default does not exist.
+    {"ScreenNotReadable",
+     "Cannot read the screen at (100, 100)\nThis desktop has no session bus to ask for a picture of the screen.",
      [] {
          if (!WriteTestTga(VariedPicture(kWidth, kHeight)))
              return false;
+         unsetenv("DBUS_SESSION_BUS_ADDRESS");
+         setenv("XDG_RUNTIME_DIR", "/nonexistent/quarrin-test-runtime", 1);
          x11::ForceScreenKind(x11::ScreenKind::XWayland);
          return true;
      },
