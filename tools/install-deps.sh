@@ -14,6 +14,7 @@ packages=(
   xvfb xauth                                 # a private X server for tests and the headless run
   libxtst-dev libxres-dev                    # tests: XTest input, X-Resource accounting
   openbox                                    # tests under a real window manager
+  picom libgl1-mesa-dri                      # tests under a compositing manager (GL on Mesa in Xvfb)
   libpng-dev                                 # screenshots; the portal's pictures
   libsystemd-dev pkgconf                     # sd-bus, the session bus client for the desktop portal
   sway xwayland grim                         # tests on a headless Wayland desktop and what it shows

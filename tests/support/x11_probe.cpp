@@ -135,9 +135,9 @@ Block Probe::ReadScreen(int x, int y, int width, int height) const
     return ReadWindow(Root(), x, y, width, height);
 }
 
-void Probe::FillRoot(const std::function<std::uint32_t(int x, int y)>& pattern) const
+Pixmap Probe::PatternPixmap(int width, int height, const std::function<std::uint32_t(int x, int y)>& pattern) const
 {
-    const int width = ScreenWidth(), height = ScreenHeight(), screen = DefaultScreen(m_display);
+    const int screen = DefaultScreen(m_display);
     Visual* visual = DefaultVisual(m_display, screen);
     Pixmap pixmap = XCreatePixmap(m_display, Root(), static_cast<unsigned>(width), static_cast<unsigned>(height),
                                   static_cast<unsigned>(Depth()));
@@ -156,10 +156,36 @@ void Probe::FillRoot(const std::function<std::uint32_t(int x, int y)>& pattern) 
     XPutImage(m_display, pixmap, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XFreeGC(m_display, gc);
     XDestroyImage(image);
+    return pixmap;
+}
+
+void Probe::FillRoot(const std::function<std::uint32_t(int x, int y)>& pattern)
+{
+    Pixmap pixmap = PatternPixmap(ScreenWidth(), ScreenHeight(), pattern);
     XSetWindowBackgroundPixmap(m_display, Root(), pixmap);
-    XFreePixmap(m_display, pixmap);
     XClearWindow(m_display, Root());
+    // The desktop's picture must stay while a compositor may paint it: it lives as long as the probe.
+    XChangeProperty(m_display, Root(), AtomOf("_XROOTPMAP_ID"), XA_PIXMAP, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pixmap), 1);
+    if (m_desktopPicture != 0)
+        XFreePixmap(m_display, m_desktopPicture);
+    m_desktopPicture = pixmap;
     Sync();
+}
+
+Window Probe::ShowPatternWindow(const Geometry& where, const std::function<std::uint32_t(int x, int y)>& pattern) const
+{
+    Pixmap pixmap = PatternPixmap(where.width, where.height, pattern);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixmap = pixmap;
+    const Window window = XCreateWindow(m_display, Root(), where.x, where.y, static_cast<unsigned>(where.width),
+                                        static_cast<unsigned>(where.height), 0, CopyFromParent, InputOutput,
+                                        CopyFromParent, CWOverrideRedirect | CWBackPixmap, &attributes);
+    XFreePixmap(m_display, pixmap);
+    XMapRaised(m_display, window);
+    Sync();
+    return window;
 }
 
 void Probe::MovePointer(int x, int y) const

@@ -50,8 +50,12 @@ public:
     Block ReadScreen(int x, int y, int width, int height) const;
     Block ReadWindow(Window window, int x, int y, int width, int height) const;
     // Makes the pattern the root window's background, so it stays there and comes back wherever
-    // a window leaves.
-    void FillRoot(const std::function<std::uint32_t(int x, int y)>& pattern) const;
+    // a window leaves. It is the desktop's picture for a compositing manager too (_XROOTPMAP_ID),
+    // which paints that instead of the root's background.
+    void FillRoot(const std::function<std::uint32_t(int x, int y)>& pattern);
+    // A borderless override-redirect window showing the pattern (x, y relative to the window), mapped
+    // above every other; the server repaints it by itself. It goes with the probe.
+    Window ShowPatternWindow(const Geometry& where, const std::function<std::uint32_t(int x, int y)>& pattern) const;
 
     // XTest input, handled by the server when these return.
     void MovePointer(int x, int y) const;
@@ -79,7 +83,10 @@ public:
     bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000) const;
 
 private:
+    Pixmap PatternPixmap(int width, int height, const std::function<std::uint32_t(int x, int y)>& pattern) const;
+
     Display* m_display = nullptr;
+    Pixmap m_desktopPicture = 0;
 };
 
 // Writes the block as an 8-bit RGB PNG. False when it cannot.

@@ -119,6 +119,17 @@ std::unique_ptr<XvfbServer> XvfbServer::Start(const ServerOptions& options, std:
         arguments.push_back("-extension");
         arguments.push_back("MIT-SHM");
     }
+    if (options.framebufferFile) {
+        char folder[] = "/tmp/quarrin-xvfb-fb-XXXXXX";
+        if (mkdtemp(folder) == nullptr) {
+            close(pipeFds[0]);
+            close(pipeFds[1]);
+            why = "cannot make a folder for the screen file";
+            return nullptr;
+        }
+        server->m_framebufferDir = folder;
+        arguments.insert(arguments.end(), {"-fbdir", server->m_framebufferDir});
+    }
     server->m_server = Spawn(arguments, pipeFds[1]);
     close(pipeFds[1]);
     if (server->m_server < 0) {
@@ -174,6 +185,10 @@ void XvfbServer::Kill()
 XvfbServer::~XvfbServer()
 {
     Kill();
+    if (!m_framebufferDir.empty()) {
+        unlink(FramebufferPath().c_str());
+        rmdir(m_framebufferDir.c_str());
+    }
 }
 
 }  // namespace testing_x11

@@ -16,6 +16,8 @@ struct ServerOptions {
     int depth = 24;
     bool windowManager = false;  // openbox, waited for until it manages windows
     bool sharedMemory = true;    // false: the server runs without the MIT-SHM extension
+    // The screen kept in a file too (-fbdir), as a monitor would show it: FramebufferPath().
+    bool framebufferFile = false;
 };
 
 class XvfbServer {
@@ -29,6 +31,8 @@ public:
 
     const std::string& DisplayName() const { return m_display; }
     pid_t ServerPid() const { return m_server; }
+    // Xvfb's screen file (xvfb_framebuffer.h); empty without framebufferFile.
+    std::string FramebufferPath() const { return m_framebufferDir.empty() ? "" : m_framebufferDir + "/Xvfb_screen0"; }
     // Ends the server now (the program under test then loses its connection).
     void Kill();
     // What xrdb -load does, as a desktop session does at its start: the X resources, in the text
@@ -40,6 +44,7 @@ private:
     std::string m_display;
     pid_t m_server = -1;
     pid_t m_windowManager = -1;
+    std::string m_framebufferDir;
 };
 
 }  // namespace testing_x11

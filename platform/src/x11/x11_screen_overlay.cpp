@@ -8,6 +8,7 @@
 
 #include "x11/x11_connection.h"
 #include "x11/x11_error_trap.h"
+#include "x11/x11_window_properties.h"
 
 namespace x11 {
 
@@ -42,7 +43,7 @@ bool CanShapeInput(Display* display)
 // gives the keyboard to a new override-redirect window otherwise), and it asks for no input.
 void DescribeOverlay(const Connection& c, Window window)
 {
-    XStoreName(c.display, window, "Quarrin screen overlay");
+    SetWindowTitle(window, "Quarrin screen overlay");
     XClassHint classHint{const_cast<char*>(kProgramName), const_cast<char*>("Quarrin")};
     XSetClassHint(c.display, window, &classHint);
     XWMHints hints{};

@@ -1,0 +1,33 @@
+#pragma once
+
+// A compositing manager on the test's display: picom with its GL back end, which redraws the
+// whole screen at every change anywhere, so drawing on the root is gone at its next frame. Started
+// with no configuration file of the user's; stopped by the test, or by the system with the test.
+
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+
+namespace testing_x11 {
+
+class CompositorProcess {
+public:
+    // Starts picom on DISPLAY and waits until it owns _NET_WM_CM_S0 (it composites from then on).
+    // Null, with the reason in why, when it does not.
+    static std::unique_ptr<CompositorProcess> Start(std::string& why);
+    // Stops it and waits until the selection has no owner.
+    ~CompositorProcess();
+    CompositorProcess(const CompositorProcess&) = delete;
+    CompositorProcess& operator=(const CompositorProcess&) = delete;
+
+    // Where picom writes what it says.
+    const std::string& LogPath() const { return m_log; }
+
+private:
+    CompositorProcess() = default;
+    pid_t m_pid = -1;
+    std::string m_log;
+};
+
+}  // namespace testing_x11
