@@ -97,8 +97,8 @@ protected:
         char folder[] = "/tmp/quarrin-composited-XXXXXX";
         ASSERT_NE(mkdtemp(folder), nullptr);
         m_folder = folder;
-        ASSERT_TRUE(testing_tga::WriteFile(m_folder + "/test.tga",
-                                           testing_tga::Tga32Bytes(2, kWidth, kHeight, ImagePixels())));
+        ASSERT_TRUE(
+            testing_tga::WriteFile(m_folder + "/test.tga", testing_tga::Tga32Bytes(2, kWidth, kHeight, ImagePixels())));
     }
 
     void TearDown() override
@@ -165,8 +165,11 @@ protected:
         const std::uint32_t colour = 0x203040u + static_cast<std::uint32_t>(m_marks) * 0x0B0907u;
         const Geometry where{900 - 40 * m_marks, 700, 30, 30};
         m_probe->ShowPatternWindow(where, [&](int, int) { return colour; });
-        return m_probe->WaitFor([&] { return Monitor(where.x + 10, where.y + 10, 1, 1).pixels == Block{1, 1, {colour}}.pixels; },
-                                kWaitMs);
+        return m_probe->WaitFor(
+            [&] {
+                return Monitor(where.x + 10, where.y + 10, 1, 1).pixels == Block{1, 1, {colour}}.pixels;
+            },
+            kWaitMs);
     }
 
     bool MonitorShows(const Block& expected) const
@@ -263,8 +266,8 @@ TEST_F(CompositedScreen, APressIsSeenStaysBlendsAgainLetsClicksThroughAndGoesWit
     left.height = kHeight;
     for (int y = kBlockY; y < kBlockY + kHeight; ++y)
         for (int x = kBlockX; x < kBlockX + kWidth; ++x) {
-            const bool under = x >= kUnder.x && y >= kUnder.y && x < kUnder.x + kUnder.width &&
-                               y < kUnder.y + kUnder.height;
+            const bool under =
+                x >= kUnder.x && y >= kUnder.y && x < kUnder.x + kUnder.width && y < kUnder.y + kUnder.height;
             left.pixels.push_back(under ? UnderPattern(x - kUnder.x, y - kUnder.y) : Desktop(x, y));
         }
     EXPECT_TRUE(MonitorShows(left)) << "the overlay did not go with the program";

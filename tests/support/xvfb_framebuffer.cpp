@@ -104,8 +104,8 @@ Block XvfbFramebuffer::Read(int x, int y, int width, int height) const
             return Block{};
         for (int column = 0; column < width; ++column) {
             const unsigned char* p = &row[static_cast<std::size_t>(column) * 4];
-            const std::uint32_t pixel = std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) |
-                                        (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
+            const std::uint32_t pixel = std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
+                                        (std::uint32_t{p[3]} << 24);
             block.pixels.push_back(((pixel >> m_blueShift) & 0xFF) | (((pixel >> m_greenShift) & 0xFF) << 8) |
                                    (((pixel >> m_redShift) & 0xFF) << 16));
         }
