@@ -259,7 +259,8 @@ TEST_F(CompositedScreen, APressIsSeenStaysBlendsAgainLetsClicksThroughAndGoesWit
     int status = 0;
     ASSERT_TRUE(m_program->WaitForExit(kWaitMs, status)) << "Escape did not end the program";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_TRUE(Overlays().empty());
+    // The server takes the program's windows away once it has seen the connection close.
+    EXPECT_TRUE(m_probe->WaitFor([&] { return Overlays().empty(); }, kWaitMs));
     // What is left is the desktop and the test's window, each as it was painted.
     Block left;
     left.width = kWidth;
