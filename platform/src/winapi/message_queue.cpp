@@ -138,12 +138,13 @@ void ServeWhileBusy()
                       g_queue.end());
     }
     // Each window once: one that does not validate its part would otherwise be asked for ever.
-    std::vector<WindowRecord*> painted;
+    std::vector<HWND> painted;
     while (WindowRecord* window = WindowToPaint()) {
-        if (std::find(painted.begin(), painted.end(), window) != painted.end())
+        const HWND handle = window->handle;
+        if (std::find(painted.begin(), painted.end(), handle) != painted.end())
             break;
-        painted.push_back(window);
-        SendMessageA(window, WM_PAINT, 0, 0);
+        painted.push_back(handle);
+        SendMessageA(handle, WM_PAINT, 0, 0);
     }
 }
 
