@@ -9,12 +9,13 @@ packages=(
   clang llvm                                 # llvm-rc, which preprocesses the resource script with clang
   libx11-dev libxft-dev libfontconfig-dev    # the platform layer: Xlib, Xft text, font matching
   libxext-dev                                # MIT-SHM for fast screen reads and writes, SHAPE
-  libxrandr-dev                              # RandR output names: XWayland names its own
+  libxrandr-dev                              # RandR: output names (XWayland names its own), screen sizes
   fonts-dejavu-core                          # the dialog font falls back to DejaVu Sans
   xvfb xauth                                 # a private X server for tests and the headless run
   libxtst-dev libxres-dev                    # tests: XTest input, X-Resource accounting
   openbox                                    # tests under a real window manager
   picom libgl1-mesa-dri                      # tests under a compositing manager (GL on Mesa in Xvfb)
+  x11-xserver-utils                          # tests: xrandr resizes the test server's screen
   libpng-dev                                 # screenshots; the portal's pictures
   libsystemd-dev pkgconf                     # sd-bus, the session bus client for the desktop portal
   sway xwayland grim                         # tests on a headless Wayland desktop and what it shows

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace testing_x11 {
 
@@ -83,14 +84,30 @@ Window Probe::Root() const
     return DefaultRootWindow(m_display);
 }
 
+namespace {
+
+// The root's size as the server has it now: Xlib's DisplayWidth and DisplayHeight keep the size of
+// when the connection opened unless the client follows RandR's events, which the probe does not.
+std::pair<int, int> RootSize(Display* display)
+{
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (XGetGeometry(display, DefaultRootWindow(display), &root, &x, &y, &width, &height, &border, &depth) == 0)
+        return {0, 0};
+    return {static_cast<int>(width), static_cast<int>(height)};
+}
+
+}  // namespace
+
 int Probe::ScreenWidth() const
 {
-    return DisplayWidth(m_display, DefaultScreen(m_display));
+    return RootSize(m_display).first;
 }
 
 int Probe::ScreenHeight() const
 {
-    return DisplayHeight(m_display, DefaultScreen(m_display));
+    return RootSize(m_display).second;
 }
 
 int Probe::Depth() const

@@ -39,6 +39,7 @@ public:
 
     Display* Connection() const { return m_display; }
     Window Root() const;
+    // The screen's size now, after any change made while the server runs.
     int ScreenWidth() const;
     int ScreenHeight() const;
     int Depth() const;

@@ -9,6 +9,7 @@
 #include "winapi/focus.h"
 #include "x11/x11_connection.h"
 #include "x11/x11_error_trap.h"
+#include "x11/x11_screen_size.h"
 #include "x11/x11_window_properties.h"
 
 namespace {
@@ -130,6 +131,9 @@ WindowRecord* EnabledOwnedWindow(WindowRecord* owner)
 
 void TranslateXEvent(XEvent& event)
 {
+    // What concerns the screen as a whole, not one window's procedure.
+    if (x11::TakeScreenSizeEvent(event))
+        return;
     WindowRecord* window = WindowFromX(event.xany.window);
     if (window == nullptr || window->destroying)
         return;

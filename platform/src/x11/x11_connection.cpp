@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "x11/x11_error_trap.h"
+#include "x11/x11_screen_size.h"
 
 namespace x11 {
 
@@ -108,6 +109,7 @@ Connection& Open()
             "only such displays are supported");
 
     c.atoms = InternAtoms(display);
+    FollowScreenSize(c);
     g_open = true;
     return c;
 }

@@ -30,7 +30,7 @@ struct Connection {
     Window root = 0;
     Visual* visual = nullptr;
     Colormap colormap = 0;
-    int width = 0, height = 0;
+    int width = 0, height = 0;  // the screen's size now (x11_screen_size keeps it current)
     PixelFormat format;
     Atoms atoms{};
 };
