@@ -6,12 +6,14 @@
 #include <cstdlib>
 
 #include "resources/resource_bytes.h"
+#include "win/gdi.h"
 #include "win/resources.h"
 #include "win/window.h"
 #include "winapi/focus.h"
 #include "winapi/font_record.h"
 #include "winapi/message_queue.h"
 #include "winapi/window_class.h"
+#include "x11/x11_colors.h"
 #include "x11/x11_connection.h"
 #include "x11/x11_window_properties.h"
 
@@ -52,11 +54,18 @@ void DescribeFrame(WindowRecord* dialog, const DialogTemplate& t, int width, int
     if ((t.style & WS_SYSMENU) != 0 || (t.style & WS_CAPTION) != 0)
         x11::SetDecorations(dialog->xwindow, (t.style & kMinimizeBox) != 0);
     std::vector<Atom> states;
-    // An owned modal dialog is modal for its owner. An application window stays in the task
-    // list even though it is a dialog: nothing asks the manager to skip it.
-    if (dialog->owner != nullptr)
+    // An owned modal dialog is modal for its owner, and keeps out of the task list, where its
+    // owner stands for both. An application window stays in the list even though it is a
+    // dialog: nothing asks the manager to skip it.
+    if (dialog->owner != nullptr) {
         states.push_back(c.atoms.netWmStateModal);
+        states.push_back(c.atoms.netWmStateSkipTaskbar);
+    }
     x11::SetInitialStates(dialog->xwindow, states);
+    // With no window manager to frame it, an owned dialog would run into the owner behind it,
+    // both being the colour of a dialog: it draws an edge of its own.
+    if (dialog->owner != nullptr && !x11::WindowManagerRunning())
+        x11::SetOwnBorder(dialog->xwindow, 1, x11::PixelFromColor(GetSysColor(COLOR_3DDKSHADOW)));
 }
 
 HWND CreateDialogWindow(const DialogTemplate& t, HWND owner, DLGPROC procedure, LPARAM param)

@@ -10,6 +10,7 @@
 #include "x11/x11_connection.h"
 #include "x11/x11_error_trap.h"
 #include "x11/x11_screen_size.h"
+#include "x11/x11_window_manager_protocols.h"
 #include "x11/x11_window_properties.h"
 
 namespace {
@@ -131,8 +132,8 @@ WindowRecord* EnabledOwnedWindow(WindowRecord* owner)
 
 void TranslateXEvent(XEvent& event)
 {
-    // What concerns the screen as a whole, not one window's procedure.
-    if (x11::TakeScreenSizeEvent(event))
+    // What concerns the screen or the program as a whole, not one window's procedure.
+    if (x11::TakeScreenSizeEvent(event) || x11::AnswerPing(event))
         return;
     WindowRecord* window = WindowFromX(event.xany.window);
     if (window == nullptr || window->destroying)

@@ -51,7 +51,8 @@ Atoms InternAtoms(Display* display)
     const char* names[] = {"WM_PROTOCOLS",        "WM_DELETE_WINDOW",    "WM_STATE",
                            "_NET_WM_NAME",        "_NET_WM_ICON",        "_NET_WM_STATE",
                            "_NET_WM_STATE_MODAL", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG",
-                           "_MOTIF_WM_HINTS",     "UTF8_STRING"};
+                           "_MOTIF_WM_HINTS",     "UTF8_STRING",         "_NET_WM_STATE_SKIP_TASKBAR",
+                           "_NET_WM_PID",         "_NET_WM_PING"};
     constexpr int kCount = sizeof(names) / sizeof(names[0]);
     Atom atoms[kCount] = {};
     XInternAtoms(display, const_cast<char**>(names), kCount, False, atoms);
@@ -59,7 +60,8 @@ Atoms InternAtoms(Display* display)
     Atom* fields[] = {&result.wmProtocols,     &result.wmDeleteWindow,  &result.wmState,
                       &result.netWmName,       &result.netWmIcon,       &result.netWmState,
                       &result.netWmStateModal, &result.netWmWindowType, &result.netWmWindowTypeDialog,
-                      &result.motifWmHints,    &result.utf8String};
+                      &result.motifWmHints,    &result.utf8String,      &result.netWmStateSkipTaskbar,
+                      &result.netWmPid,        &result.netWmPing};
     static_assert(sizeof(fields) / sizeof(fields[0]) == kCount);
     for (int i = 0; i < kCount; ++i)
         *fields[i] = atoms[i];

@@ -19,7 +19,8 @@ struct PixelFormat {
 
 struct Atoms {
     Atom wmProtocols, wmDeleteWindow, wmState;
-    Atom netWmName, netWmIcon, netWmState, netWmStateModal;
+    Atom netWmName, netWmIcon, netWmState, netWmStateModal, netWmStateSkipTaskbar;
+    Atom netWmPid, netWmPing;
     Atom netWmWindowType, netWmWindowTypeDialog;
     Atom motifWmHints, utf8String;
 };

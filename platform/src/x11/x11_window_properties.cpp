@@ -3,6 +3,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <unistd.h>
+
+#include <climits>
 #include <string>
 
 #include "x11/x11_connection.h"
@@ -24,13 +27,35 @@ void SetWindowTitle(Window window, const std::string& title)
                     reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
 }
 
+namespace {
+
+// The process id means something only on its machine: the two go together, or neither is set.
+void SetOwningProcess(Window window)
+{
+    char host[HOST_NAME_MAX + 1] = {};
+    if (gethostname(host, sizeof host - 1) != 0 || host[0] == '\0')
+        return;
+    Connection& c = Open();
+    XTextProperty machine{};
+    char* list[] = {host};
+    if (XStringListToTextProperty(list, 1, &machine) == 0)
+        return;
+    XSetWMClientMachine(c.display, window, &machine);
+    XFree(machine.value);
+    const unsigned long pid = static_cast<unsigned long>(getpid());
+    XChangeProperty(c.display, window, c.atoms.netWmPid, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+}
+
+}  // namespace
+
 void SetBasicProperties(Window window, Window transientFor)
 {
     Connection& c = Open();
     XClassHint classHint{const_cast<char*>(kProgramName), const_cast<char*>("Quarrin")};
     XSetClassHint(c.display, window, &classHint);
-    Atom protocols[] = {c.atoms.wmDeleteWindow};
-    XSetWMProtocols(c.display, window, protocols, 1);
+    Atom protocols[] = {c.atoms.wmDeleteWindow, c.atoms.netWmPing};
+    XSetWMProtocols(c.display, window, protocols, 2);
     XWMHints hints{};
     hints.flags = InputHint | StateHint;
     hints.input = True;
@@ -38,6 +63,7 @@ void SetBasicProperties(Window window, Window transientFor)
     XSetWMHints(c.display, window, &hints);
     if (transientFor != 0)
         XSetTransientForHint(c.display, window, transientFor);
+    SetOwningProcess(window);
 }
 
 void SetRequestedPosition(Window window, int x, int y)
@@ -97,6 +123,13 @@ void SetIcons(Window window, const std::vector<unsigned long>& data)
     // Format-32 property data is an array of C long, whatever long's size.
     XChangeProperty(c.display, window, c.atoms.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+}
+
+void SetOwnBorder(Window window, unsigned width, unsigned long pixel)
+{
+    Connection& c = Open();
+    XSetWindowBorder(c.display, window, pixel);
+    XSetWindowBorderWidth(c.display, window, width);
 }
 
 long ReadWmState(Window window)

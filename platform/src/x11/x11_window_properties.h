@@ -13,8 +13,9 @@ namespace x11 {
 // WM_NAME, WM_ICON_NAME and _NET_WM_NAME (as UTF-8 text, which WM_NAME in the C locale is not).
 void SetWindowTitle(Window window, const std::string& title);
 
-// WM_CLASS, WM_PROTOCOLS with WM_DELETE_WINDOW, WM_HINTS with input, and WM_TRANSIENT_FOR when the
-// window has an owner.
+// WM_CLASS, WM_PROTOCOLS with WM_DELETE_WINDOW and _NET_WM_PING, WM_HINTS with input, the process
+// that owns the window (_NET_WM_PID and WM_CLIENT_MACHINE), and WM_TRANSIENT_FOR when the window has
+// an owner.
 void SetBasicProperties(Window window, Window transientFor);
 
 // A window placed where the program asked, not where the window manager would choose.
@@ -38,6 +39,10 @@ void SetIcons(Window window, const std::vector<unsigned long>& data);
 
 // WM_STATE's state word, or -1 when the window manager has not set it.
 long ReadWmState(Window window);
+
+// A border of the given width and pixel drawn by the server round the window, for when no window
+// manager frames it.
+void SetOwnBorder(Window window, unsigned width, unsigned long pixel);
 
 // Whether a window manager runs on the screen (someone owns WM_S<n>).
 bool WindowManagerRunning();
