@@ -114,6 +114,7 @@ TEST_P(FailureMessage, SaysWhatFailedAndDrawsNothing)
     EXPECT_TRUE(failure.happened());
 
     ASSERT_GT(shown.width, 0) << "the command showed no box";
+    testing_x11::SavePng(OutputPath(std::string("box_") + failure.name + ".png"), shown);  // to look at
     EXPECT_TRUE(SameBlock(expected, shown, Region{0, 0, shown.width, shown.height}))
         << "the box does not say \"" << failure.text << "\"";
     EXPECT_TRUE(SameBlock(screenBefore, Read(probe, region), region)) << "something was drawn";
