@@ -148,8 +148,8 @@ TEST_F(ScreenBlit, ReadsEveryPixelWhereThePictureSays)
                 const std::uint32_t expected = copied ? ScreenPattern(sx, sy) : kUntouched;
                 const std::uint32_t got = copied ? bitmap.At(x, y) & 0x00FFFFFFu : bitmap.At(x, y);
                 if (got != expected && wrong++ == 0)
-                    ADD_FAILURE() << c.what << ": first wrong pixel at (" << x << ", " << y << ")" << std::hex
-                                  << ": 0x" << got << ", expected 0x" << expected;
+                    ADD_FAILURE() << c.what << ": first wrong pixel at (" << x << ", " << y << ")" << std::hex << ": 0x"
+                                  << got << ", expected 0x" << expected;
             }
         EXPECT_EQ(wrong, 0) << c.what;
     }
@@ -170,12 +170,12 @@ TEST_F(ScreenBlit, DrawsEveryPixelWhereThePictureSaysAndKeepsTheBitmap)
         for (int sy = 0; sy < kScreenHeight; ++sy)
             for (int sx = 0; sx < kScreenWidth; ++sx) {
                 const int x = sx - c.screenX + c.x, y = sy - c.screenY + c.y;
-                const bool drawn = sx >= c.screenX && sx < c.screenX + c.w && sy >= c.screenY &&
-                                   sy < c.screenY + c.h && x >= 0 && x < bitmap.width && y >= 0 && y < bitmap.height;
+                const bool drawn = sx >= c.screenX && sx < c.screenX + c.w && sy >= c.screenY && sy < c.screenY + c.h &&
+                                   x >= 0 && x < bitmap.width && y >= 0 && y < bitmap.height;
                 const std::uint32_t expected = drawn ? BitmapPattern(x, y) : ScreenPattern(sx, sy);
                 if (shown.At(sx, sy) != expected && wrong++ == 0)
-                    ADD_FAILURE() << c.what << ": first wrong screen pixel at (" << sx << ", " << sy << ")"
-                                  << std::hex << ": 0x" << shown.At(sx, sy) << ", expected 0x" << expected;
+                    ADD_FAILURE() << c.what << ": first wrong screen pixel at (" << sx << ", " << sy << ")" << std::hex
+                                  << ": 0x" << shown.At(sx, sy) << ", expected 0x" << expected;
             }
         EXPECT_EQ(wrong, 0) << c.what;
         int changed = 0;

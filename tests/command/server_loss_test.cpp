@@ -1,0 +1,147 @@
+// The X server killed in the middle of presses leaves no shared-memory segment behind: the
+// platform marks each segment for removal as soon as it has attached it, so the system removes it
+// when the last side lets go, however each side ends. Each round runs the command in a child
+// process on a server of its own, kills the server (SIGKILL, as a crash would) once a given press
+// has begun, and then looks for segments the child made in /proc/sysvipc/shm.
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "afx/wnd.h"
+#include "overlay_test_command.h"
+#include "tga_file.h"
+#include "win/window.h"
+#include "xvfb_server.h"
+
+namespace {
+
+// The ids of the segments that the process pid created and that still exist.
+std::vector<std::string> SegmentsMadeBy(pid_t pid)
+{
+    std::ifstream table("/proc/sysvipc/shm");
+    std::string line;
+    std::getline(table, line);
+    std::istringstream header(line);
+    std::vector<std::string> names;
+    for (std::string name; header >> name;)
+        names.push_back(name);
+    std::size_t idColumn = names.size(), creatorColumn = names.size();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == "shmid")
+            idColumn = i;
+        if (names[i] == "cpid")
+            creatorColumn = i;
+    }
+    std::vector<std::string> found;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::vector<std::string> values;
+        for (std::string value; fields >> value;)
+            values.push_back(value);
+        if (creatorColumn < values.size() && idColumn < values.size() && values[creatorColumn] == std::to_string(pid))
+            found.push_back(values[idColumn]);
+    }
+    return found;
+}
+
+// Presses Test again and again, writing a byte to the pipe before each press, until the
+// connection is lost and the platform ends the process.
+[[noreturn]] void PressForever(int announce)
+{
+    GetSystemMetrics(SM_CXSCREEN);  // the connection is open before the first press
+    CWnd owner;
+    TgaHeader header{};
+    for (;;) {
+        const char byte = 'p';
+        if (write(announce, &byte, 1) != 1)
+            _exit(3);
+        RunOverlayTestCommand(owner, header);
+    }
+}
+
+// Waits for the child to end; false when it has not within the time.
+bool Reaped(pid_t child, int timeoutMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end) {
+        if (waitpid(child, nullptr, WNOHANG) == child)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+TEST(ServerLoss, DuringPressesLeavesNoSharedSegment)
+{
+    char folder[] = "/tmp/quarrin-server-loss-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    ASSERT_EQ(chdir(folder), 0);
+    constexpr int kWidth = 900, kHeight = 600;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kWidth) * kHeight);
+    std::mt19937 random(7);
+    for (std::uint32_t& p : pixels)
+        p = static_cast<std::uint32_t>(random());
+    ASSERT_TRUE(testing_tga::WriteFile("test.tga", testing_tga::Tga32Bytes(2, kWidth, kHeight, pixels)));
+
+    // The kill lands mostly during the first press, when the segment is being made and attached,
+    // at moments spread over its first part; now and then during a later one, when it is kept
+    // between presses.
+    constexpr int kRounds = 24;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        std::string why;
+        std::unique_ptr<testing_x11::XvfbServer> server = testing_x11::XvfbServer::Start({}, why);
+        ASSERT_NE(server, nullptr) << why;
+        int announce[2];
+        ASSERT_EQ(pipe(announce), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(announce[0]);
+            PressForever(announce[1]);
+        }
+        close(announce[1]);
+        const int pressesBeforeKill = round % 4 == 3 ? 2 : 1;
+        int begun = 0;
+        pollfd wait{announce[0], POLLIN, 0};
+        while (begun < pressesBeforeKill && poll(&wait, 1, 20000) > 0) {
+            char byte = 0;
+            if (read(announce[0], &byte, 1) != 1)
+                break;
+            ++begun;
+        }
+        ASSERT_EQ(begun, pressesBeforeKill) << "the child did not press";
+        // Not a wait for anything: the kill's moment, some way into the press.
+        if (round % 6 != 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(60 * (round % 6)));
+        kill(server->ServerPid(), SIGKILL);
+        const bool ended = Reaped(child, 20000);
+        if (!ended) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+        close(announce[0]);
+        EXPECT_TRUE(ended) << "the child went on after its server died";
+        const std::vector<std::string> left = SegmentsMadeBy(child);
+        EXPECT_TRUE(left.empty()) << left.size() << " segment(s) left behind, the first id " << left.front();
+        for (const std::string& id : left)  // do not leave them to the machine either
+            std::system(("ipcrm -m " + id + " >/dev/null 2>&1").c_str());
+    }
+    unlink("test.tga");
+    rmdir(folder);
+}
+
+}  // namespace
