@@ -1,13 +1,16 @@
 # The front door. `make test` installs what is missing, builds and runs every test; `make run`
 # builds the program and runs it; `make bench` runs the benchmarks; `make install` installs under
-# PREFIX (and DESTDIR); `make package` builds a Debian package.
+# PREFIX (and DESTDIR); `make package` builds a Debian package; `make fuzz` builds the fuzz
+# targets (clang, libFuzzer) and runs each on FUZZ_RUNS new inputs.
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 SANITIZE ?= OFF
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
+FUZZ_BUILD ?= build-fuzz
+FUZZ_RUNS ?= 1000000
 
-.PHONY: all deps configure build test run bench install package format check-format clean
+.PHONY: all deps configure build test run bench install package fuzz format check-format clean
 
 all: build
 
@@ -21,7 +24,7 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
 run: build
 	@tools/run.sh $(BUILD)
@@ -37,6 +40,9 @@ install: build
 package: build
 	@cd $(BUILD) && cpack -G DEB
 
+fuzz: deps
+	@JOBS=$(JOBS) FUZZ_RUNS=$(FUZZ_RUNS) $(if $(FUZZ_LARGE_RUNS),FUZZ_LARGE_RUNS=$(FUZZ_LARGE_RUNS)) fuzz/run.sh $(FUZZ_BUILD)
+
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
@@ -44,4 +50,4 @@ check-format:
 	@tools/check-format.sh
 
 clean:
-	@rm -rf $(BUILD)
+	@rm -rf $(BUILD) $(FUZZ_BUILD)

@@ -7,6 +7,7 @@ packages=(
   cmake make g++                             # the build
   clang-format                               # CI checks that the tree is formatted
   clang llvm                                 # llvm-rc, which preprocesses the resource script with clang
+  libclang-rt-14-dev                         # `make fuzz`: libFuzzer and the sanitizers' runtimes for clang
   libx11-dev libxft-dev libfontconfig-dev    # the platform layer: Xlib, Xft text, font matching
   libxext-dev                                # MIT-SHM for fast screen reads and writes, SHAPE
   libxrandr-dev                              # RandR: output names (XWayland names its own), screen sizes

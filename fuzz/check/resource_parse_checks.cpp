@@ -165,7 +165,8 @@ std::string CheckIconGroupParse(std::span<const std::byte> bytes)
                std::to_string(group->entries.size());
     }
     const std::uint64_t extent = 6 + 14 * std::uint64_t{group->entries.size()};
-    return CheckExtent("icon group", bytes, extent, [](auto part) { return ParseIconGroup(part); }, *group);
+    return CheckExtent(
+        "icon group", bytes, extent, [](auto part) { return ParseIconGroup(part); }, *group);
 }
 
 std::string CheckIconImageParse(std::span<const std::byte> bytes)
@@ -196,5 +197,6 @@ std::string CheckIconImageParse(std::span<const std::byte> bytes)
     const std::uint64_t colourRow = (width * bits + 31) / 32 * 4;
     const std::uint64_t maskRow = (width + 31) / 32 * 4;
     const std::uint64_t extent = headerSize + paletteEntries * 4 + (colourRow + maskRow) * height;
-    return CheckExtent("icon image", bytes, extent, [](auto part) { return ParseIconImage(part); }, *image);
+    return CheckExtent(
+        "icon image", bytes, extent, [](auto part) { return ParseIconImage(part); }, *image);
 }
