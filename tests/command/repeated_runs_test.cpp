@@ -1,4 +1,4 @@
-// Many runs in a row give back everything they take: descriptors, heap memory, and the platform's
+// Many runs in a row give back everything they take: descriptors, heap blocks, and the platform's
 // resources on the X server (windows, GCs, pixmaps, pictures...), counted by the X-Resource
 // extension for the platform's own client.
 
@@ -6,19 +6,17 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XRes.h>
-#include <malloc.h>
 
 #include <cstdio>
 #include <map>
 
 #include "box_driver.h"
 #include "box_fixture.h"
+#include "counted_heap_blocks.h"
 #include "open_files.h"
 #include "overlay_test_command.h"
 #include "platform_pump.h"
 #include "tga_picture.h"
-
-#include "address_sanitizer.h"
 
 namespace command_test {
 namespace {
@@ -27,9 +25,10 @@ namespace {
 
 constexpr int kWarmUpRuns = 20;
 constexpr int kRuns = 200;
-// Heap growth allowed over all the runs: less than 20 bytes a run, below any object the command
-// or the platform makes per run (a device context record alone is larger).
-constexpr std::size_t kHeapSlack = 4096;
+// Heap blocks the runs may leave, counted on the thread that runs them: a cache that fills once
+// (Xlib keeps the records of queued events for reuse, as many as were ever queued at once) but
+// fewer than one block in four runs, so that a block lost on every run fails.
+constexpr long kBlockSlack = kRuns / 4;
 
 struct RunCase {
     const char* name;
@@ -49,7 +48,6 @@ constexpr RunCase kRunCases[] = {
 
 struct Holdings {
     std::size_t files = 0;
-    std::size_t heapBytes = 0;
     std::map<std::string, unsigned> xResources;  // by type name
 };
 
@@ -82,8 +80,6 @@ Holdings Measure(const testing_x11::Probe& probe, Window ofTheClient)
     testing_x11::PumpPending();
     Holdings holdings;
     holdings.files = OpenFileCount();
-    const struct mallinfo2 heap = mallinfo2();
-    holdings.heapBytes = heap.uordblks + heap.hblkhd;  // small blocks and mapped ones
     holdings.xResources = XResourcesOf(probe, ofTheClient);
     return holdings;
 }
@@ -91,11 +87,18 @@ Holdings Measure(const testing_x11::Probe& probe, Window ofTheClient)
 class RepeatedRuns : public BoxTest, public testing::WithParamInterface<RunCase> {
 protected:
     // Runs the command count times while a driver closes each box it shows; how many it closed.
-    int Runs(int count)
+    // heapBlocks: the blocks the runs left on the heap, pending events and all.
+    int Runs(int count, long* heapBlocks = nullptr)
     {
         BoxDriver closer([](testing_x11::Probe&) {});
-        for (int i = 0; i < count; ++i)
-            RunOverlayTestCommand(owner->Wnd(), header);
+        {
+            const CountedHeapBlocks counting;
+            for (int i = 0; i < count; ++i)
+                RunOverlayTestCommand(owner->Wnd(), header);
+            testing_x11::PumpPending();
+            if (heapBlocks != nullptr)
+                *heapBlocks = counting.Net();
+        }
         return closer.ClosedAfterScript();
     }
 };
@@ -113,24 +116,24 @@ TEST_P(RepeatedRuns, GiveBackWhatTheyTake)
     const Holdings before = Measure(probe, owner->XWindow());
     ASSERT_FALSE(before.xResources.empty()) << "the X-Resource extension says nothing of the platform's client";
 
-    ASSERT_EQ(Runs(kRuns), runCase.boxesPerRun * kRuns);
+    long heapBlocks = 0;
+    ASSERT_EQ(Runs(kRuns, &heapBlocks), runCase.boxesPerRun * kRuns);
     const Holdings after = Measure(probe, owner->XWindow());
 
-    std::printf("after %d runs: %zu descriptors (%zu before), heap %+lld bytes, X resources:", kRuns, after.files,
-                before.files, static_cast<long long>(after.heapBytes) - static_cast<long long>(before.heapBytes));
+    std::printf("after %d runs: %zu descriptors (%zu before), %+ld heap blocks, X resources:", kRuns, after.files,
+                before.files, heapBlocks);
     for (const auto& [type, count] : after.xResources)
         std::printf(" %s %u", type.c_str(), count);
     std::printf("\n");
     EXPECT_EQ(after.files, before.files) << "open descriptors";
     EXPECT_EQ(after.xResources, before.xResources) << "X resources of the platform's client, by type";
-#ifdef QUARRIN_TEST_ASAN
-    std::printf(
-        "heap not measured: AddressSanitizer's allocator replaces malloc, so mallinfo2 does not see "
-        "it; its leak check at exit stands in for this one\n");
-#else
-    EXPECT_LE(after.heapBytes, before.heapBytes + kHeapSlack)
-        << "the heap grew by " << after.heapBytes - before.heapBytes << " bytes over " << kRuns << " runs";
-#endif
+    if (CountedHeapBlocks::Counted()) {
+        EXPECT_LT(heapBlocks, kBlockSlack) << "heap blocks left by " << kRuns << " runs";
+    } else {
+        std::printf(
+            "heap blocks not counted: AddressSanitizer's allocator stays in place, and its leak check at "
+            "exit stands in for this one\n");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, RepeatedRuns, testing::ValuesIn(kRunCases),

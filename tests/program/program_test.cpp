@@ -120,10 +120,13 @@ protected:
         m_test = buttons[0];
         m_ok = buttons[1];
         m_cancel = buttons[2];
-        // The dialog has painted once every button shows its text and the default one its focus.
+        // The dialog has painted once every button shows its text and the default one its focus;
+        // keys reach it once the server has given it the input focus, which may come later.
         ASSERT_TRUE(m_probe->WaitFor(
             [&] { return ShowsText(m_ok) && ShowsText(m_cancel) && ShowsText(m_test) && HasFocusRectangle(m_ok); },
             kWaitMs));
+        ASSERT_TRUE(m_probe->WaitFor([&] { return m_probe->FocusWindow() == m_dialog; }, kWaitMs))
+            << "the dialog did not get the input focus";
     }
 
     // Dark text in the middle of the button, inside its frame and focus rectangle.
@@ -244,6 +247,9 @@ TEST_F(ProgramTest, ARefusedImageShowsTheMessageOnEveryPressWithTheFileClosed)
         EXPECT_EQ(ErrorBoxes().size(), 1u);
         EXPECT_EQ(m_probe->TransientFor(ErrorBoxes()[0]), m_dialog);
         EXPECT_FALSE(TestTgaIsOpen()) << "test.tga is open while the message shows";
+        // Shown is not yet focused: a Return pressed before the box has the focus goes elsewhere.
+        const Window box = ErrorBoxes()[0];
+        ASSERT_TRUE(m_probe->WaitFor([&] { return m_probe->FocusWindow() == box; }, kWaitMs)) << "press " << press;
         m_probe->Key(XK_Return);
         ASSERT_TRUE(m_probe->WaitFor([&] { return ErrorBoxes().empty(); }, kWaitMs)) << "press " << press;
     }
