@@ -115,7 +115,11 @@ std::unique_ptr<XvfbServer> XvfbServer::Start(const ServerOptions& options, std:
     std::vector<std::string> arguments = {
         "Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", screen, "-dpi", "96", "-nolisten",
         "tcp",  "-noreset"};
-    if (!options.sharedMemory) {
+    // QUARRIN_TEST_XVFB_NO_SHM takes MIT-SHM from every server, as a client across ssh -X goes
+    // without it: CI runs the graphical tests once so, to take the platform's plain-request path.
+    const char* noShm = std::getenv("QUARRIN_TEST_XVFB_NO_SHM");
+    const bool shmRemoved = noShm != nullptr && *noShm != '\0' && std::string{noShm} != "0";
+    if (!options.sharedMemory || shmRemoved) {
         arguments.push_back("-extension");
         arguments.push_back("MIT-SHM");
     }
