@@ -15,6 +15,7 @@ packages=(
   xvfb xauth                                 # a private X server for tests and the headless run
   libxtst-dev libxres-dev                    # tests: XTest input, X-Resource accounting
   openbox                                    # tests under a real window manager
+  icewm                                      # tests: a window manager with a task bar
   picom libgl1-mesa-dri                      # tests under a compositing manager (GL on Mesa in Xvfb)
   x11-xserver-utils                          # tests: xrandr resizes the test server's screen
   libpng-dev                                 # screenshots; the portal's pictures

@@ -296,13 +296,18 @@ std::vector<Window> Probe::FindTopLevels(const std::string& name) const
 {
     std::vector<Window> found;
     // Without a window manager our windows are children of the root; with one, they sit inside its
-    // frames, one level further down.
-    for (Window child : RootChildren()) {
-        if (NameOf(child) == name)
-            found.push_back(child);
-        for (Window inner : Children(child))
-            if (NameOf(inner) == name)
-                found.push_back(inner);
+    // frames, a level or two further down (openbox: frame, client; icewm: frame, container, client).
+    std::vector<Window> level = RootChildren();
+    for (int depth = 0; depth < 3 && !level.empty(); ++depth) {
+        std::vector<Window> next;
+        for (Window window : level) {
+            if (NameOf(window) == name)
+                found.push_back(window);
+            else if (depth < 2)
+                for (Window inner : Children(window))
+                    next.push_back(inner);
+        }
+        level = std::move(next);
     }
     return found;
 }

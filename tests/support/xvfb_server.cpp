@@ -64,9 +64,9 @@ void Stop(pid_t& pid)
     pid = -1;
 }
 
-// openbox is ready once it manages a window: until then a window mapped is never shown. Its
-// client list appears earlier than that under load, so a window of ours is mapped and waited for
-// until the manager has framed it.
+// A window manager is ready once it manages a window: until then a window mapped may never be
+// shown. openbox's client list appears earlier than that under load, so a window of ours is
+// mapped and waited for until the manager has framed it.
 bool WaitForWindowManager(const std::string& display)
 {
     Display* connection = XOpenDisplay(display.c_str());
@@ -159,9 +159,10 @@ std::unique_ptr<XvfbServer> XvfbServer::Start(const ServerOptions& options, std:
     setenv("DISPLAY", server->m_display.c_str(), 1);
 
     if (options.windowManager) {
-        server->m_windowManager = Spawn({"openbox", "--sm-disable"}, -1);
+        const std::string& manager = options.windowManagerCommand.front();
+        server->m_windowManager = Spawn(options.windowManagerCommand, -1);
         if (server->m_windowManager < 0 || !WaitForWindowManager(server->m_display)) {
-            why = "openbox did not start (is the openbox package installed?)";
+            why = manager + " did not start (is the " + manager + " package installed?)";
             return nullptr;
         }
     }

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace testing_x11 {
 
@@ -14,10 +15,12 @@ struct ServerOptions {
     int width = 1024;
     int height = 768;
     int depth = 24;
-    bool windowManager = false;  // openbox, waited for until it manages windows
+    bool windowManager = false;  // waited for until it manages windows
     bool sharedMemory = true;    // false: the server runs without the MIT-SHM extension
     // The screen kept in a file too (-fbdir), as a monitor would show it: FramebufferPath().
     bool framebufferFile = false;
+    // The window manager's command line: openbox unless a test needs another manager's ways.
+    std::vector<std::string> windowManagerCommand = {"openbox", "--sm-disable"};
 };
 
 class XvfbServer {
