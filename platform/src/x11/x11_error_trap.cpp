@@ -7,6 +7,16 @@ namespace x11 {
 namespace {
 ErrorTrap* g_innermost = nullptr;
 unsigned long g_strayErrors = 0;
+
+// Waits for the server to handle every request so far, unless it is known to have: when the last
+// request sent is the last one the server answered for (a reply, an error or an event carries the
+// number), every error of ours has been read and handled already, and a round trip would add
+// nothing. A press of Test makes a handful of traps; their round trips were a tenth of its time.
+void SyncUnlessDone(Display* display)
+{
+    if (NextRequest(display) - 1 != LastKnownRequestProcessed(display))
+        XSync(display, False);
+}
 }  // namespace
 
 int RecordError(Display* display, XErrorEvent* event)
@@ -26,19 +36,19 @@ int RecordError(Display* display, XErrorEvent* event)
 
 ErrorTrap::ErrorTrap(Display* display) : m_display(display), m_outer(g_innermost)
 {
-    XSync(m_display, False);
+    SyncUnlessDone(m_display);
     g_innermost = this;
 }
 
 ErrorTrap::~ErrorTrap()
 {
-    XSync(m_display, False);
+    SyncUnlessDone(m_display);
     g_innermost = m_outer;
 }
 
 bool ErrorTrap::Failed()
 {
-    XSync(m_display, False);
+    SyncUnlessDone(m_display);
     return m_errorCode != 0;
 }
 
