@@ -24,7 +24,13 @@
 
 namespace {
 
+#ifndef QUARRIN_DIALOG_TESTS_SCALE
+#define QUARRIN_DIALOG_TESTS_SCALE 1
+#endif
+
 constexpr char kBoxCaption[] = "Error";
+// The desktop's scale the test server's resources set (1: none).
+constexpr int kScale = QUARRIN_DIALOG_TESTS_SCALE;
 
 bool Contains(const std::vector<Atom>& atoms, Atom atom)
 {
@@ -135,7 +141,8 @@ TEST(WindowManagerManners, EachWindowSaysItsProcessAndAnswersPingsWhileTheBoxIsO
 }
 
 // The box and the dialog behind it are both the colour of a dialog: with no frame from a window
-// manager, the box is told apart by an edge of its own, a line one pixel wide all round it.
+// manager, the box is told apart by an edge of its own, a line all round it as wide as a pixel at
+// the desktop's scale.
 TEST(WindowManagerManners, WithNoWindowManagerTheBoxHasAnEdgeOfItsOwn)
 {
     ScratchDirectory scratch;
@@ -149,33 +156,40 @@ TEST(WindowManagerManners, WithNoWindowManagerTheBoxHasAnEdgeOfItsOwn)
         ASSERT_NE(box, 0u) << "no message box";
         const testing_x11::Geometry dialogArea = p.GeometryOf(driver.DialogWindow());
         const testing_x11::Geometry g = p.GeometryOf(box);
-        ASSERT_TRUE(g.x - 1 > dialogArea.x && g.y - 1 > dialogArea.y &&
-                    g.x + g.width < dialogArea.x + dialogArea.width &&
-                    g.y + g.height < dialogArea.y + dialogArea.height)
+        const int edge = kScale, around = kScale + 1;  // the edge, and a pixel more on each side
+        ASSERT_TRUE(g.x - around >= dialogArea.x && g.y - around >= dialogArea.y &&
+                    g.x + g.width + around <= dialogArea.x + dialogArea.width &&
+                    g.y + g.height + around <= dialogArea.y + dialogArea.height)
             << "the box and its edge should lie over the dialog";
         ASSERT_TRUE(driver.Settle());
-        const testing_x11::Block around = p.ReadScreen(g.x - 1, g.y - 1, g.width + 2, g.height + 2);
-        ASSERT_EQ(around.width, g.width + 2);
-        const std::uint32_t face = around.At(2, 2);  // the box's own background, inside the edge
-        std::set<std::uint32_t> edge;
-        for (int x = 0; x < around.width; ++x) {
-            edge.insert(around.At(x, 0));
-            edge.insert(around.At(x, around.height - 1));
-        }
-        for (int y = 0; y < around.height; ++y) {
-            edge.insert(around.At(0, y));
-            edge.insert(around.At(around.width - 1, y));
-        }
-        EXPECT_EQ(edge.size(), 1u) << "the edge is not one line of one colour";
-        EXPECT_EQ(edge.count(face), 0u) << "the edge has the box's own colour: the box runs into the dialog";
-        for (const std::uint32_t pixel : edge)
+        const testing_x11::Block seen =
+            p.ReadScreen(g.x - around, g.y - around, g.width + 2 * around, g.height + 2 * around);
+        ASSERT_EQ(seen.width, g.width + 2 * around);
+        // How far a pixel is from the outside of what was read: 0 is the dialog behind, 1 to edge
+        // the edge, edge + 1 the box's own face.
+        const auto ring = [&](int x, int y) { return std::min({x, y, seen.width - 1 - x, seen.height - 1 - y}); };
+        const std::uint32_t face = seen.At(around + 1, around + 1);
+        std::set<std::uint32_t> edgePixels, faceRing;
+        for (int y = 0; y < seen.height; ++y)
+            for (int x = 0; x < seen.width; ++x) {
+                const int r = ring(x, y);
+                if (r >= 1 && r <= edge)
+                    edgePixels.insert(seen.At(x, y));
+                else if (r == edge + 1)
+                    faceRing.insert(seen.At(x, y));
+            }
+        EXPECT_EQ(edgePixels.size(), 1u) << "the edge is not " << edge << " pixel(s) of one colour all round";
+        EXPECT_EQ(faceRing, std::set<std::uint32_t>{face}) << "the edge is wider than " << edge << " pixel(s)";
+        EXPECT_EQ(edgePixels.count(face), 0u) << "the edge has the box's own colour: the box runs into the dialog";
+        for (const std::uint32_t pixel : edgePixels)
             for (int channel = 0; channel < 3; ++channel)
                 EXPECT_GE(std::abs(static_cast<int>(testing_x11::Channel(pixel, channel)) -
                                    static_cast<int>(testing_x11::Channel(face, channel))),
                           0x40)
                     << "the edge is hard to tell from the box's face";
 
-        const std::string shot = std::string(QUARRIN_DIALOG_SCREENSHOT_DIR) + "/box_over_the_dialog.png";
+        const std::string shot = std::string(QUARRIN_DIALOG_SCREENSHOT_DIR) + "/box_over_the_dialog_" +
+                                 std::to_string(96 * kScale) + "dpi.png";
         EXPECT_TRUE(
             testing_x11::SavePng(shot, p.ReadScreen(dialogArea.x, dialogArea.y, dialogArea.width, dialogArea.height)));
         std::printf("the box over the dialog: %s\n", shot.c_str());

@@ -15,6 +15,7 @@
 #include "winapi/window_class.h"
 #include "x11/x11_colors.h"
 #include "x11/x11_connection.h"
+#include "x11/x11_desktop_scale.h"
 #include "x11/x11_window_properties.h"
 
 namespace {
@@ -63,9 +64,11 @@ void DescribeFrame(WindowRecord* dialog, const DialogTemplate& t, int width, int
     }
     x11::SetInitialStates(dialog->xwindow, states);
     // With no window manager to frame it, an owned dialog would run into the owner behind it,
-    // both being the colour of a dialog: it draws an edge of its own.
+    // both being the colour of a dialog: it draws an edge of its own, a line as wide as the
+    // desktop's scale makes a one-pixel line.
     if (dialog->owner != nullptr && !x11::WindowManagerRunning())
-        x11::SetOwnBorder(dialog->xwindow, 1, x11::PixelFromColor(GetSysColor(COLOR_3DDKSHADOW)));
+        x11::SetOwnBorder(dialog->xwindow, static_cast<unsigned>(x11::ScaleToDesktop(1)),
+                          x11::PixelFromColor(GetSysColor(COLOR_3DDKSHADOW)));
 }
 
 HWND CreateDialogWindow(const DialogTemplate& t, HWND owner, DLGPROC procedure, LPARAM param)
