@@ -126,9 +126,14 @@ const Case kCases[] = {
     {"another shape in reused memory", 320, 230, 5, 3, 300, 220, 200, 150},
 };
 
+// CI may take MIT-SHM from every server (QUARRIN_TEST_XVFB_NO_SHM): the server says what it has.
 TEST_F(ScreenBlit, TakesTheFastPathThisServerAllows)
 {
-    EXPECT_EQ(x11::SharedPixmapsUsable(), kSharedMemory);
+    int opcode = 0, event = 0, error = 0;
+    const bool serverShares = XQueryExtension(s_probe->Connection(), "MIT-SHM", &opcode, &event, &error) == True;
+    if (!kSharedMemory)
+        EXPECT_FALSE(serverShares) << "the server was started with MIT-SHM";
+    EXPECT_EQ(x11::SharedPixmapsUsable(), serverShares);
 }
 
 TEST_F(ScreenBlit, ReadsEveryPixelWhereThePictureSays)
