@@ -9,7 +9,7 @@
 // each, the press, its steps and the floor take turns within every round, and each figure is the
 // fastest turn it had, so that the ratios compare like with like on a shared machine whose speed
 // drifts. Peak memory is the resident memory a first press at a size adds at its peak, over the
-// image's bytes.
+// image's bytes, after a press of a smaller image has set up what lasts.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -240,6 +240,12 @@ bool MeasureOn(bool sharedMemory, const std::string& base, Figures* figures)
         return false;
     CWnd owner;
     TgaHeader header{};
+    // A first press at a small size sets up what lasts for the program's life (the connection's
+    // buffers, graphics contexts, the extension's answers), which is no press's own memory; its
+    // blocks are too small for the sizes measured to use again.
+    if (chdir((base + "/warm-up").c_str()) != 0)
+        return false;
+    RunOverlayTestCommand(owner, header);
     for (int s = 0; s < kSizeCount; ++s) {
         const Size& size = kSizes[s];
         if (chdir(FolderOf(base, size).c_str()) != 0)
@@ -305,6 +311,11 @@ int main()
     // reuse, and a first press would find its memory already there.
     const pid_t writer = fork();
     if (writer == 0) {
+        const Size warmUp{128, 128};
+        if (mkdir((std::string(base) + "/warm-up").c_str(), 0700) != 0 ||
+            !testing_tga::WriteFile(std::string(base) + "/warm-up/test.tga",
+                                    testing_tga::Tga32Bytes(2, warmUp.width, warmUp.height, Picture(warmUp))))
+            _exit(1);
         for (const Size& size : kSizes) {
             const std::string folder = FolderOf(base, size);
             if (mkdir(folder.c_str(), 0700) != 0 ||
@@ -329,6 +340,8 @@ int main()
         unlink((FolderOf(base, size) + "/test.tga").c_str());
         rmdir(FolderOf(base, size).c_str());
     }
+    unlink((std::string(base) + "/warm-up/test.tga").c_str());
+    rmdir((std::string(base) + "/warm-up").c_str());
     rmdir(base);
     std::printf(
         "One press of Test on Xvfb 2048x1536x24, fastest of %d turns each; ms, the press over the floor,\n"
