@@ -325,19 +325,23 @@ BoxLayout MeasureBox(const std::string& resources, const char* screenshot)
                                       measured.ok.width - 12, measured.ok.height - 12));
     };
     EXPECT_TRUE(p.WaitFor([&] { return okText() > 0; }, kWaitMs)) << "the box's OK shows no text";
-    const Block shown = p.ReadScreen(measured.box.x, measured.box.y, measured.box.width, measured.box.height);
-    int left = shown.width, right = -1, top = shown.height, bottom = -1;
-    for (int y = 0; y < shown.height; ++y)
-        for (int x = 0; x < shown.width; ++x) {
-            const std::uint32_t pixel = shown.At(x, y);
-            if (testing_x11::Channel(pixel, 2) > 0x90 && testing_x11::Channel(pixel, 1) < 0x40) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
+    // The box paints its face, sign and text apart from its button: measure once all of it shows.
+    const auto measureFace = [&] {
+        const Block shown = p.ReadScreen(measured.box.x, measured.box.y, measured.box.width, measured.box.height);
+        int left = shown.width, right = -1, top = shown.height, bottom = -1;
+        for (int y = 0; y < shown.height; ++y)
+            for (int x = 0; x < shown.width; ++x) {
+                const std::uint32_t pixel = shown.At(x, y);
+                if (testing_x11::Channel(pixel, 2) > 0x90 && testing_x11::Channel(pixel, 1) < 0x40) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
             }
-        }
-    if (right >= 0) {
+        measured.discWidth = measured.discHeight = measured.textHeight = 0;
+        if (right < 0)
+            return false;
         measured.discWidth = right - left + 1;
         measured.discHeight = bottom - top + 1;
         // The text, right of the disc and above the button.
@@ -348,7 +352,9 @@ BoxLayout MeasureBox(const std::string& resources, const char* screenshot)
             for (int x = right + 1; x < shown.width; ++x)
                 text.pixels.push_back(shown.At(x, y));
         measured.textHeight = InkHeight(text);
-    }
+        return measured.textHeight > 0;
+    };
+    EXPECT_TRUE(p.WaitFor(measureFace, kWaitMs)) << "the box shows no sign or no text";
     desktop.SaveScreenshot(screenshot, measured.box);
     return measured;
 }
