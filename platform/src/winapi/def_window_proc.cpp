@@ -3,7 +3,6 @@
 
 #include "win/gdi.h"
 #include "win/window.h"
-#include "winapi/focus.h"
 #include "winapi/gdi_objects.h"
 #include "winapi/window_class.h"
 #include "winapi/window_icons.h"

@@ -9,7 +9,7 @@
 #include "win/gdi.h"
 #include "win/resources.h"
 #include "win/window.h"
-#include "winapi/focus.h"
+#include "winapi/keyboard.h"
 #include "winapi/font_record.h"
 #include "winapi/message_queue.h"
 #include "winapi/window_class.h"
@@ -207,10 +207,8 @@ INT_PTR RunModalDialog(const DialogTemplate& dialogTemplate, HWND ownerHandle, D
     if (ownerWasEnabled && LiveWindow(owner) != nullptr)
         EnableWindow(owner, TRUE);
     DestroyWindow(dialog);
-    if (WindowRecord* back = LiveWindow(owner); ownerWasEnabled && back != nullptr) {
-        GiveInputFocus(back);
-        SendMessageA(owner, WM_ACTIVATE, WA_ACTIVE, 0);
-    }
+    if (ownerWasEnabled)
+        HandBackFocus(owner);
     return result;
 }
 

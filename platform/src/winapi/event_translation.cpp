@@ -1,12 +1,9 @@
 #include "winapi/event_translation.h"
 
-#include <X11/Xutil.h>
-#include <X11/keysym.h>
-
 #include "win/window.h"
 #include "winapi/message_queue.h"
 #include "winapi/window_record.h"
-#include "winapi/focus.h"
+#include "winapi/keyboard.h"
 #include "x11/x11_connection.h"
 #include "x11/x11_error_trap.h"
 #include "x11/x11_screen_size.h"
@@ -50,6 +47,7 @@ void TranslatePointer(WindowRecord* window, XEvent& event)
         y = event.xmotion.y;
         state = event.xmotion.state;
     } else {
+        NoteUserTime(event.xbutton.time);
         if (event.xbutton.button != Button1)
             return;
         message = event.type == ButtonPress ? WM_LBUTTONDOWN : WM_LBUTTONUP;
@@ -64,43 +62,6 @@ void TranslatePointer(WindowRecord* window, XEvent& event)
     if (message == WM_MOUSEMOVE ? (state & Button1Mask) != 0 : message == WM_LBUTTONDOWN)
         keys |= MK_LBUTTON;
     QueueInput(MSG{target->handle, message, keys, PointParam(x, y)}, false);
-}
-
-WPARAM VirtualKey(KeySym keysym)
-{
-    switch (keysym) {
-    case XK_Tab:
-    case XK_ISO_Left_Tab: return VK_TAB;
-    case XK_Return:
-    case XK_KP_Enter: return VK_RETURN;
-    case XK_Escape: return VK_ESCAPE;
-    case XK_space: return VK_SPACE;
-    case XK_BackSpace: return VK_BACK;
-    case XK_F1: return VK_F1;
-    case XK_Left: return VK_LEFT;
-    case XK_Right: return VK_RIGHT;
-    case XK_Up: return VK_UP;
-    case XK_Down: return VK_DOWN;
-    case XK_Shift_L:
-    case XK_Shift_R: return VK_SHIFT;
-    default: break;
-    }
-    if (keysym >= XK_a && keysym <= XK_z)
-        return static_cast<WPARAM>('A' + (keysym - XK_a));
-    if ((keysym >= XK_A && keysym <= XK_Z) || (keysym >= XK_0 && keysym <= XK_9))
-        return static_cast<WPARAM>(keysym);
-    return 0;
-}
-
-void TranslateKey(WindowRecord* window, XEvent& event)
-{
-    KeySym keysym = NoSymbol;
-    char text[8];
-    XLookupString(&event.xkey, text, sizeof text, &keysym, nullptr);
-    const WPARAM key = VirtualKey(keysym);
-    if (key == 0)
-        return;
-    QueueInput(MSG{TopLevelOf(window)->handle, event.type == KeyPress ? WM_KEYDOWN : WM_KEYUP, key, 1}, true);
 }
 
 void TranslateWmState(WindowRecord* window)
@@ -118,20 +79,15 @@ void TranslateWmState(WindowRecord* window)
         InvalidateRect(window->handle, nullptr, TRUE);
 }
 
-// The newest enabled top-level window that the window owns: the modal box that disabled it.
-WindowRecord* EnabledOwnedWindow(WindowRecord* owner)
-{
-    const std::vector<WindowRecord*>& windows = TopLevelWindows();
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
-        if ((*it)->owner == owner->handle && (*it)->enabled && (*it)->mapped)
-            return *it;
-    return nullptr;
-}
-
 }  // namespace
 
 void TranslateXEvent(XEvent& event)
 {
+    // It names no window: it follows a FocusIn.
+    if (event.type == KeymapNotify) {
+        OnKeymapNotify(event.xkeymap);
+        return;
+    }
     // What concerns the screen or the program as a whole, not one window's procedure.
     if (x11::TakeScreenSizeEvent(event) || x11::AnswerPing(event))
         return;
@@ -153,7 +109,7 @@ void TranslateXEvent(XEvent& event)
     case ButtonRelease:
     case MotionNotify: TranslatePointer(window, event); break;
     case KeyPress:
-    case KeyRelease: TranslateKey(window, event); break;
+    case KeyRelease: TranslateKeyEvent(window, event); break;
     case ClientMessage:
         if (event.xclient.message_type == c.atoms.wmProtocols && event.xclient.format == 32 &&
             static_cast<Atom>(event.xclient.data.l[0]) == c.atoms.wmDeleteWindow)
@@ -184,14 +140,7 @@ void TranslateXEvent(XEvent& event)
         if (window->IsChild() || event.xfocus.detail == NotifyPointer || event.xfocus.detail == NotifyInferior ||
             event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab)
             break;
-        // A window that a modal box has disabled cannot take keys: the focus goes on to the box,
-        // as it would were the box the window the user had picked.
-        if (event.type == FocusIn && !window->enabled) {
-            if (WindowRecord* box = EnabledOwnedWindow(window))
-                GiveInputFocus(box);
-            break;
-        }
-        SendMessageA(window->handle, WM_ACTIVATE, event.type == FocusIn ? WA_ACTIVE : WA_INACTIVE, 0);
+        OnTopLevelFocusChange(window, event.type == FocusIn);
         break;
     default: break;
     }

@@ -6,6 +6,7 @@
 
 #include "win/window.h"
 #include "winapi/event_translation.h"
+#include "winapi/keyboard.h"
 #include "winapi/window_record.h"
 #include "x11/x11_connection.h"
 
@@ -18,7 +19,6 @@ struct Queued {
 };
 
 std::deque<Queued> g_queue;
-bool g_shiftDown = false;  // as the key messages taken so far say
 
 bool HasUpdate(const WindowRecord* window)
 {
@@ -63,17 +63,19 @@ bool TakeQueued(MSG& message)
             message = next.message;
             return true;
         }
-        // The keyboard's state moves on with every key taken, whoever gets the key.
-        const MSG& key = next.message;
-        if ((key.message == WM_KEYDOWN || key.message == WM_KEYUP) && key.wParam == VK_SHIFT)
-            g_shiftDown = key.message == WM_KEYDOWN;
         WindowRecord* target = LiveWindow(next.message.hwnd);
         if (next.toFocus && target != nullptr) {
             WindowRecord* focus = LiveWindow(GetFocus());
             if (focus != nullptr && TopLevelOf(focus) == target)
                 target = focus;
         }
-        if (target == nullptr || InputBlocked(target))
+        if (target != nullptr && InputBlocked(target))
+            target = nullptr;
+        const UINT kind = next.message.message;
+        if ((kind == WM_KEYDOWN || kind == WM_KEYUP) &&
+            !TakeKeyMessage(next.message, target != nullptr ? target->handle : nullptr))
+            continue;
+        if (target == nullptr)
             continue;
         message = next.message;
         message.hwnd = target->handle;
@@ -112,6 +114,7 @@ bool NextMessage(MSG& message, bool wait)
             XNextEvent(c.display, &event);
             TranslateXEvent(event);
         }
+        RequestPendingActivation();
         if (TakeQueued(message))
             return true;
         if (WindowRecord* window = WindowToPaint()) {
@@ -188,13 +191,6 @@ BOOL PeekMessageA(MSG* message, HWND, UINT, UINT, UINT remove)
 BOOL TranslateMessage(const MSG*)
 {
     return FALSE;  // the platform has no character messages to make
-}
-
-SHORT GetKeyState(int virtualKey)
-{
-    // The release of Shift after Shift+Tab often arrives before the Tab has been handled: the
-    // state goes with the messages, so the Tab still sees Shift down.
-    return virtualKey == static_cast<int>(VK_SHIFT) && g_shiftDown ? static_cast<SHORT>(-128) : SHORT{0};
 }
 
 LRESULT DispatchMessageA(const MSG* message)

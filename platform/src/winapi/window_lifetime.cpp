@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "win/window.h"
-#include "winapi/focus.h"
+#include "winapi/keyboard.h"
 #include "winapi/gdi_objects.h"
 #include "winapi/message_queue.h"
+#include "winapi/mouse_capture.h"
 #include "winapi/window_class.h"
 #include "winapi/window_record.h"
 #include "winapi/window_table.h"
@@ -18,7 +19,8 @@
 namespace {
 
 constexpr long kTopLevelEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
-                                 KeyReleaseMask | StructureNotifyMask | FocusChangeMask | PropertyChangeMask;
+                                 KeyReleaseMask | StructureNotifyMask | FocusChangeMask | PropertyChangeMask |
+                                 KeymapStateMask;
 constexpr long kChildEvents =
     ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | StructureNotifyMask;
 
@@ -56,7 +58,8 @@ void DestroyTree(WindowRecord* window)
             DestroyTree(record);
     SendMessageA(handle, WM_NCDESTROY, 0, 0);
 
-    ForgetFocusAndCapture(handle);
+    ForgetFocus(handle);
+    ForgetCapture(handle);
     DropQueuedMessagesFor(handle);
     // Destroying the top-level X window destroys its X children with it.
     if (window->parent == nullptr || !window->parent->destroying) {
@@ -81,6 +84,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         return nullptr;
 
     x11::Connection& c = x11::Open();
+    PrepareKeyboard();
     const bool placed = x != CW_USEDEFAULT;
     if (!placed)
         x = y = 0;

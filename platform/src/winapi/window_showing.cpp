@@ -1,7 +1,7 @@
 #include <X11/Xlib.h>
 
 #include "win/window.h"
-#include "winapi/focus.h"
+#include "winapi/keyboard.h"
 #include "winapi/window_record.h"
 #include "x11/x11_connection.h"
 #include "x11/x11_window_properties.h"
@@ -14,9 +14,9 @@ void MapX(WindowRecord* window)
     if (window->mapped)
         return;
     window->mapped = true;
-    XMapWindow(c.display, window->xwindow);
     if (!window->IsChild())
-        RequestInputFocusWhenViewable(window);
+        BeforeTopLevelMapped(window);
+    XMapWindow(c.display, window->xwindow);
 }
 
 void UnmapX(WindowRecord* window)
