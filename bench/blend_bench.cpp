@@ -251,6 +251,18 @@ int main(int argc, char** argv)
     for (int r = 0; r < kRoutineCount; ++r)
         if (!kPresent[r])
             std::printf("note: %s was not found when this was built; its column is left out\n", kRoutineNames[r]);
+    const char* const rules[kRoutineCount] = {
+        "r = (s * a + d * (255 - a)) >> 8, alpha 0 leaves d",
+        "the same rule, one channel at a time in C++, branching on alpha 0",
+        "a copy of the source's bytes",
+        "SDL_BLENDMODE_BLEND: (s * a >> 8) + (d * (255 - a) >> 8), alpha 255 copies s",
+        "PIXMAN_OP_OVER, premultiplied source: s + d * (255 - a) / 255",
+        "ARGBBlend, premultiplied source: s + (d * (256 - a) >> 8)",
+    };
+    std::printf("\nWhat each column computes:\n");
+    for (int r = 0; r < kRoutineCount; ++r)
+        if (kPresent[r])
+            std::printf("  %-7s %s\n", kRoutineNames[r], rules[r]);
     std::printf("\nns per pixel, fastest turn; MMX/opaque is the kernel's cost over its own cost on opaque pixels\n");
     std::printf("%-7s %5s", "alpha", "side");
     for (int r = 0; r < kRoutineCount; ++r)

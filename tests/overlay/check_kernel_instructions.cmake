@@ -10,3 +10,12 @@ foreach(pattern "%mm[0-7]" "punpcklbw" "pmullw" "psubw" "paddusw" "psrlw" "packu
   endif()
 endforeach()
 message(STATUS "MMX sequence, CPUID and EMMS present")
+
+# The feature query is one CPUID instruction (function 1 straight away): each one can be a trap
+# to a hypervisor, and asking function 0 first for the highest function doubles the cost.
+string(REGEX MATCHALL "[ \t]cpuid" cpuids "${disassembly}")
+list(LENGTH cpuids cpuidCount)
+if(NOT cpuidCount EQUAL 1)
+  message(FATAL_ERROR "the blend library has ${cpuidCount} CPUID instructions, not one")
+endif()
+message(STATUS "one CPUID instruction")
