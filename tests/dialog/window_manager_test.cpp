@@ -187,7 +187,9 @@ TEST_P(UnderOpenboxMinimised, IsIconicFollowsWmState)
     const ModalRun run = RunModal(dialog, [&](DialogDriver& driver) {
         testing_x11::Probe& p = driver.Probe();
         const Window w = driver.DialogWindow();
-        ASSERT_EQ(WmState(p, w), NormalState);
+        // Shown and focused is not yet marked: the manager may write WM_STATE a little later.
+        ASSERT_TRUE(p.WaitFor([&] { return WmState(p, w) == NormalState; }))
+            << "the manager did not mark the dialog normal; WM_STATE is " << WmState(p, w);
         if (c.byTheProgram) {
             bool iconicAtOnce = true;
             ASSERT_TRUE(driver.OnDialogThread([&] {
