@@ -1,8 +1,9 @@
 // Stand-ins on a test's private session bus for the parts of a desktop the tests must control.
 //
-//   portal_stand_in backend --consent grant|refuse|never --record FILE [--screenshots DIR]
+//   portal_stand_in backend --consent grant|slow|refuse|never --record FILE [--screenshots DIR]
 //     A desktop's portal back end (org.freedesktop.impl.portal.desktop.quarrin): the permission
-//     dialog (org.freedesktop.impl.portal.Access) answers as the test says, and with
+//     dialog (org.freedesktop.impl.portal.Access) answers as the test says (slow: grants after two
+//     seconds, as a person would), and with
 //     --screenshots a screenshot back end of interface version 2, so that the portal asks for
 //     permission, takes its pictures with grim into DIR. Each question and picture is one line of
 //     FILE.
@@ -13,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,6 +28,8 @@ std::string g_record;
 std::string g_screenshots;
 int g_pictures = 0;
 std::vector<sd_bus_message*> g_unanswered;  // kept so that no reply is ever sent
+sd_bus_message* g_slow = nullptr;           // granted when its time comes
+std::chrono::steady_clock::time_point g_slowAt;
 
 void Record(const std::string& line)
 {
@@ -71,7 +76,12 @@ int AccessDialog(sd_bus_message* call, void*, sd_bus_error*)
     Record(std::string("asked: ") + title);
     if (g_consent == "never")
         return KeepUnanswered(call);
-    return ReplyResponse(call, g_consent == "grant" ? 0 : 1, nullptr);
+    if (g_consent == "slow" && g_slow == nullptr) {
+        g_slow = sd_bus_message_ref(call);
+        g_slowAt = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        return 1;
+    }
+    return ReplyResponse(call, g_consent == "refuse" ? 1 : 0, nullptr);
 }
 
 int Screenshot(sd_bus_message* call, void*, sd_bus_error*)
@@ -175,10 +185,16 @@ int main(int argc, char** argv)
         return 1;
     }
     for (;;) {
+        if (g_slow != nullptr && std::chrono::steady_clock::now() >= g_slowAt) {
+            ReplyResponse(g_slow, 0, nullptr);
+            sd_bus_message_unref(g_slow);
+            g_slow = nullptr;
+        }
         r = sd_bus_process(bus, nullptr);
         if (r < 0)
             break;
-        if (r == 0 && sd_bus_wait(bus, UINT64_MAX) < 0)
+        const std::uint64_t wait = g_slow == nullptr ? UINT64_MAX : 20000;  // microseconds
+        if (r == 0 && sd_bus_wait(bus, wait) < 0)
             break;
     }
     for (sd_bus_message* message : g_unanswered)

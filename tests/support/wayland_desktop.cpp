@@ -297,9 +297,10 @@ bool WaylandDesktop::StartPortal(const DesktopOptions& options, std::string& why
     // The portal offers screenshots only beside a permission dialog back end; the stand-in's is
     // always there, its screenshots only when the test asks for them.
     const bool standInPictures = options.portal == Portal::StandIn;
-    const char* consent = options.consent == Consent::Grant    ? "grant"
-                          : options.consent == Consent::Refuse ? "refuse"
-                                                               : "never";
+    const char* consent = options.consent == Consent::Grant         ? "grant"
+                          : options.consent == Consent::GrantSlowly ? "slow"
+                          : options.consent == Consent::Refuse      ? "refuse"
+                                                                    : "never";
     std::string interfaces = "org.freedesktop.impl.portal.Access;";
     if (standInPictures)
         interfaces += "org.freedesktop.impl.portal.Screenshot;";

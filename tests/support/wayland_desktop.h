@@ -25,7 +25,7 @@ enum class Portal {
 };
 
 // What the stand-in permission dialog answers.
-enum class Consent { Grant, Refuse, NeverAnswer };
+enum class Consent { Grant, GrantSlowly, Refuse, NeverAnswer };  // slowly: after two seconds
 
 struct DesktopOptions {
     int width = 1024;  // of each output, in output pixels

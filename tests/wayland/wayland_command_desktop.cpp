@@ -25,6 +25,24 @@ namespace wayland_test {
 namespace {
 CommandDesktop* g_desktop = nullptr;
 TgaHeader g_header{};
+std::atomic<int> g_paints{0};
+std::atomic<int> g_clicks{0};
+int g_clicksInPress = 0;
+bool g_clickReachedAfterwards = false;
+
+LRESULT OwnerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint;
+        BeginPaint(window, &paint);
+        EndPaint(window, &paint);
+        ++g_paints;
+        return 0;
+    }
+    if (message == WM_LBUTTONDOWN)
+        ++g_clicks;
+    return DefWindowProcA(window, message, wParam, lParam);
+}
 }  // namespace
 
 void CommandDesktop::SetUp()
@@ -143,11 +161,26 @@ testing_x11::Block ShownAtXPixels(int x, int y, int width, int height)
     return block;
 }
 
-int Press()
+int OwnerPaints()
+{
+    return g_paints.load();
+}
+
+int OwnerClicks()
+{
+    return g_clicksInPress;
+}
+
+bool ClickReachedOwnerAfterwards()
+{
+    return g_clickReachedAfterwards;
+}
+
+int Press(const std::function<void(unsigned long ownerWindow)>& meanwhile)
 {
     static const bool registered = [] {
         WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = DefWindowProcA;
+        windowClass.lpfnWndProc = OwnerProcedure;
         windowClass.lpszClassName = "QuarrinWaylandTestOwner";
         windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
         return RegisterClassA(&windowClass) != FALSE;
@@ -166,8 +199,12 @@ int Press()
     testing_x11::Probe& probe = CommandDesktop::Probe();
     testing_x11::PumpUntil([&] {
         const auto found = probe.FindTopLevels(name);
-        return found.size() == 1 && probe.IsShown(found[0]);
+        return found.size() == 1 && probe.IsShown(found[0]) && g_paints > 0;
     });
+    const auto found = probe.FindTopLevels(name);
+    const Window ownerWindow = found.size() == 1 ? found[0] : 0;
+    g_paints = 0;
+    g_clicks = 0;
     // Message boxes are closed as they come and counted; the screen overlay, a new window too, is
     // not one of them.
     std::atomic<bool> done{false};
@@ -185,9 +222,23 @@ int Press()
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     });
+    std::thread side;
+    if (meanwhile)
+        side = std::thread([&] { meanwhile(ownerWindow); });
     RunOverlayTestCommand(owner, g_header);
+    if (side.joinable())
+        side.join();
     done = true;
     closer.join();
+    // Input the program kept while it was busy would reach the owner now.
+    testing_x11::PumpPending();
+    g_clicksInPress = g_clicks.load();
+    g_clickReachedAfterwards = false;
+    if (meanwhile && ownerWindow != 0) {
+        const testing_x11::Geometry geometry = probe.GeometryOf(ownerWindow);
+        probe.Click(geometry.x + geometry.width / 2, geometry.y + geometry.height / 2);
+        g_clickReachedAfterwards = testing_x11::PumpUntil([] { return g_clicks.load() > g_clicksInPress; });
+    }
     DestroyWindow(window);
     testing_x11::PumpPending();
     return boxes;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -48,8 +49,17 @@ testing_x11::Block Shown(int x, int y, int width, int height);
 testing_x11::Block ShownAtXPixels(int x, int y, int width, int height);
 
 // Runs one press of Test with test.tga as written, for an owner window of ours; returns the number
-// of message boxes it showed (each is closed as a user would).
-int Press();
+// of message boxes it showed (each is closed as a user would). During the press, meanwhile runs on
+// a thread of its own with the owner's X window, and the press waits for it before it ends.
+int Press(const std::function<void(unsigned long ownerWindow)>& meanwhile = {});
+
+// What reached the owner's window procedure during the last press (and the messages it left
+// queued): paints, and clicks.
+int OwnerPaints();
+int OwnerClicks();
+// Whether, after the last press with meanwhile, a click on the owner reached it: the control that
+// shows clicks can reach it at all.
+bool ClickReachedOwnerAfterwards();
 
 // Polls grim until the X pixels of the block at (100, 100) are expected; the last read in actual.
 bool WaitUntilShown(const testing_x11::Block& expected, testing_x11::Block& actual);
