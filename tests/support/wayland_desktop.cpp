@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <png.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -322,6 +323,12 @@ bool WaylandDesktop::StartPortal(const DesktopOptions& options, std::string& why
         !start(standIn, "stand-in", "org.freedesktop.impl.portal.desktop.quarrin"))
         return false;
     if (!standInPictures) {
+        m_wlrLock = open("/tmp/quarrin-wlr-portal.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        const bool turn = m_wlrLock >= 0 && Poll([this] { return flock(m_wlrLock, LOCK_EX | LOCK_NB) == 0; }, -1);
+        if (!turn) {
+            why = "another desktop with the wlroots portal back end did not end in time";
+            return false;
+        }
         std::error_code error;
         std::filesystem::copy_file("/usr/share/xdg-desktop-portal/portals/wlr.portal", m_folder + "/portals/wlr.portal",
                                    error);
@@ -358,6 +365,8 @@ WaylandDesktop::~WaylandDesktop()
 {
     for (auto child = m_children.rbegin(); child != m_children.rend(); ++child)
         testing_support::StopChild(*child);
+    if (m_wlrLock >= 0)
+        close(m_wlrLock);
     std::error_code ignored;
     std::filesystem::remove_all(m_folder, ignored);
 }

@@ -17,9 +17,12 @@ namespace testing_wayland {
 
 // What reads the screen for a program that asks the portal.
 enum class Portal {
-    NoBus,        // no session bus at all
-    BusOnly,      // a session bus on which nobody offers the portal
-    Wlr,          // the portal with the wlroots back end (interface version 1: it asks nobody)
+    NoBus,    // no session bus at all
+    BusOnly,  // a session bus on which nobody offers the portal
+    // The portal with the wlroots back end (interface version 1: it asks nobody). It writes every
+    // picture to one file in /tmp, so desktops with it take turns, across every test process on
+    // the machine; the turn is waited for.
+    Wlr,
     StandIn,      // the portal with a stand-in back end of version 2: it asks the permission dialog
     Unanswering,  // someone owns the portal's name and never answers
 };
@@ -71,6 +74,7 @@ private:
     std::string m_wayland;
     std::string m_bus;
     std::vector<pid_t> m_children;  // stopped last first
+    int m_wlrLock = -1;
 };
 
 }  // namespace testing_wayland
