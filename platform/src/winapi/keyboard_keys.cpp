@@ -22,6 +22,7 @@ constexpr LPARAM kRelease = 1 | kWasDown | (LPARAM{1} << 31);
 std::bitset<256> g_down;          // X key codes the program has seen go down and not come up
 std::map<WPARAM, HWND> g_owners;  // the top-level window that took a held key's press
 bool g_shiftDown = false;         // as the key messages taken so far say
+bool g_serverRepeats = false;     // the server sends held keys as presses only
 Time g_userTime = 0;
 
 WPARAM VirtualKey(KeySym keysym)
@@ -78,7 +79,9 @@ void PrepareKeyboard()
 
 bool UseServerKeyRepeat(bool on)
 {
-    return x11::SetDetectableAutoRepeat(on);
+    const bool done = x11::SetDetectableAutoRepeat(on);
+    g_serverRepeats = done ? on : !on;
+    return done;
 }
 
 void TranslateKeyEvent(WindowRecord* window, const XEvent& event)
@@ -92,7 +95,7 @@ void TranslateKeyEvent(WindowRecord* window, const XEvent& event)
         shape = g_down[code] ? kRepeatPress : kFirstPress;
         g_down[code] = true;
     } else {
-        if (IsAutoRepeatRelease(key))
+        if (!g_serverRepeats && IsAutoRepeatRelease(key))
             return;
         if (!g_down[code])
             return;  // its press went to another program
