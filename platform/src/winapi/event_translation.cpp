@@ -92,7 +92,14 @@ void TranslateXEvent(XEvent& event)
     if (x11::TakeScreenSizeEvent(event) || x11::AnswerPing(event))
         return;
     WindowRecord* window = WindowFromX(event.xany.window);
-    if (window == nullptr || window->destroying)
+    if (window != nullptr && window->destroying)
+        window = nullptr;
+    // The keyboard's state follows every key, a key for a window that has gone too.
+    if (event.type == KeyPress || event.type == KeyRelease) {
+        TranslateKeyEvent(window, event);
+        return;
+    }
+    if (window == nullptr)
         return;
     // What the window's procedures do with the messages sent from here may destroy it.
     WindowHold hold(window);
@@ -108,8 +115,6 @@ void TranslateXEvent(XEvent& event)
     case ButtonPress:
     case ButtonRelease:
     case MotionNotify: TranslatePointer(window, event); break;
-    case KeyPress:
-    case KeyRelease: TranslateKeyEvent(window, event); break;
     case ClientMessage:
         if (event.xclient.message_type == c.atoms.wmProtocols && event.xclient.format == 32 &&
             static_cast<Atom>(event.xclient.data.l[0]) == c.atoms.wmDeleteWindow)

@@ -45,8 +45,9 @@ void PrepareKeyboard();
 // Turns the server's detectable auto-repeat on or off (for tests of both paths); true when the
 // server now does what was asked.
 bool UseServerKeyRepeat(bool on);
-// A KeyPress or KeyRelease for one of the program's windows, queued as a key message for its
-// top-level window. A release that an auto-repeat press follows at once is no release.
+// A KeyPress or KeyRelease, queued as a key message for the top-level window of the program's
+// window it came to (null for a window that has gone: the key still counts as down or up). A
+// release that an auto-repeat press follows at once is no release.
 void TranslateKeyEvent(WindowRecord* window, const XEvent& event);
 // The keys that are down as the server says after a focus change: a key released while another
 // program had the keyboard is up again.

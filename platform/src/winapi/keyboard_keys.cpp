@@ -107,7 +107,7 @@ void TranslateKeyEvent(WindowRecord* window, const XEvent& event)
     XKeyEvent copy = key;
     XLookupString(&copy, text, sizeof text, &keysym, nullptr);
     const WPARAM virtualKey = VirtualKey(keysym);
-    if (virtualKey == 0)
+    if (virtualKey == 0 || window == nullptr)
         return;
     QueueInput(MSG{TopLevelOf(window)->handle, press ? WM_KEYDOWN : WM_KEYUP, virtualKey, shape}, true);
 }
