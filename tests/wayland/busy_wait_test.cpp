@@ -75,6 +75,14 @@ TEST(WaylandPermission, WhileTheUserIsAskedTheProgramPaintsAndTakesNoInput)
     ASSERT_EQ(record[1].rfind("picture: ", 0), 0u) << record[1];
     struct stat status {};
     EXPECT_EQ(stat(record[1].substr(9).c_str(), &status), 0) << "the program removed the user's picture";
+
+    // The portal remembers the answer: the next press asks nobody, and blends over the first.
+    EXPECT_EQ(Press(), 0);
+    const testing_x11::Block twice = command_test::BlendedOver(picture, expected, {100, 100, kWidth, kHeight});
+    EXPECT_TRUE(WaitUntilShown(twice, shown));
+    const auto later = CommandDesktop::Desktop().StandInRecord();
+    ASSERT_EQ(later.size(), 3u);
+    EXPECT_EQ(later[2].rfind("picture: ", 0), 0u) << later[2];
 }
 
 }  // namespace
