@@ -1,6 +1,7 @@
 // A press of Test on a Wayland desktop: the block is read through the desktop portal (its wlroots
 // back end) and the result shown over the desktop where the block was, at the X screen's
-// (100, 100) whatever the output scale. Built once per scale (QUARRIN_WAYLAND_SCALE).
+// (100, 100) whatever the output scale and however many outputs. Built once per scale
+// (QUARRIN_WAYLAND_SCALE) and number of outputs (QUARRIN_WAYLAND_OUTPUTS).
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,15 @@ namespace wayland_test {
 namespace {
 
 constexpr int kScale = QUARRIN_WAYLAND_SCALE;
+#ifndef QUARRIN_WAYLAND_OUTPUTS
+#define QUARRIN_WAYLAND_OUTPUTS 1
+#endif
 
 testing::Environment* const g_desktop = UseDesktop([] {
     testing_wayland::DesktopOptions options;
     options.portal = testing_wayland::Portal::Wlr;
     options.scale = kScale;
+    options.outputs = QUARRIN_WAYLAND_OUTPUTS;
     options.width = kScale == 1 ? 1024 : 1280;
     options.height = kScale == 1 ? 768 : 1024;
     return options;
@@ -72,7 +77,8 @@ TEST(WaylandPress, BlendsOverWhatTheDesktopShowedAndASecondPressBlendsOverTheFir
         EXPECT_EQ(below.At(i, 0), command_test::DesktopPattern(100 + i, 100 + kHeight)) << "column " << i;
 
     CommandDesktop::Desktop().SaveCapture(QUARRIN_WAYLAND_TEST_OUTPUT_DIR "/wayland-press-scale" +
-                                          std::to_string(kScale) + ".png");
+                                          std::to_string(kScale) + "-outputs" +
+                                          std::to_string(QUARRIN_WAYLAND_OUTPUTS) + ".png");
 }
 
 }  // namespace
