@@ -134,6 +134,8 @@ TEST(WindowManagerManners, EachWindowSaysItsProcessAndAnswersPingsWhileTheBoxIsO
 
         SteadyKey(p, XK_Escape);
         EXPECT_TRUE(p.WaitFor([&] { return p.FindTopLevels(kBoxCaption).empty(); }));
+        // The box gone, the dialog must have the focus back before the key that ends it.
+        EXPECT_TRUE(p.WaitFor([&] { return p.FocusWindow() == driver.DialogWindow(); }));
         SteadyKey(p, XK_Escape);
     });
     EXPECT_FALSE(run.rescued);
@@ -195,6 +197,8 @@ TEST(WindowManagerManners, WithNoWindowManagerTheBoxHasAnEdgeOfItsOwn)
         std::printf("the box over the dialog: %s\n", shot.c_str());
         SteadyKey(p, XK_Escape);
         EXPECT_TRUE(p.WaitFor([&] { return p.FindTopLevels(kBoxCaption).empty(); }));
+        // The box gone, the dialog must have the focus back before the key that ends it.
+        EXPECT_TRUE(p.WaitFor([&] { return p.FocusWindow() == driver.DialogWindow(); }));
         SteadyKey(p, XK_Escape);
     });
     EXPECT_FALSE(run.rescued);
