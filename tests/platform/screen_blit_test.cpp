@@ -131,8 +131,9 @@ TEST_F(ScreenBlit, TakesTheFastPathThisServerAllows)
 {
     int opcode = 0, event = 0, error = 0;
     const bool serverShares = XQueryExtension(s_probe->Connection(), "MIT-SHM", &opcode, &event, &error) == True;
-    if (!kSharedMemory)
+    if (!kSharedMemory) {
         EXPECT_FALSE(serverShares) << "the server was started with MIT-SHM";
+    }
     EXPECT_EQ(x11::SharedPixmapsUsable(), serverShares);
 }
 
