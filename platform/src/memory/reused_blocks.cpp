@@ -12,12 +12,16 @@ namespace {
 
 // The blocks given back, oldest first. Four cover a press of the Test command (its pixel block,
 // and the bitmap's bits where the server cannot share memory) twice over.
+// and at most this much memory in all, so that large pictures of different sizes in turn do not
+// hold on to more than two of the largest a bitmap may be.
 constexpr std::size_t kKeptBlocks = 4;
+constexpr std::size_t kKeptBytes = std::size_t{512} << 20;
 
 struct Kept {
     std::mutex mutex;
     std::array<Block, kKeptBlocks> blocks{};
     std::size_t count = 0;
+    std::size_t bytes = 0;
 };
 
 Kept& TheKept()
@@ -52,6 +56,7 @@ Block TakeBlock(std::size_t bytes)
                 for (std::size_t j = i + 1; j < kept.count; ++j)
                     kept.blocks[j - 1] = kept.blocks[j];
                 --kept.count;
+                kept.bytes -= block.bytes;
                 return block;
             }
         }
@@ -66,20 +71,27 @@ void GiveBackBlock(Block block)
 {
     if (block.address == nullptr)
         return;
-    Block dropped{};
+    if (block.bytes > kKeptBytes) {
+        munmap(block.address, block.bytes);
+        return;
+    }
+    std::array<Block, kKeptBlocks> dropped{};
+    std::size_t droppedCount = 0;
     {
         Kept& kept = TheKept();
         std::lock_guard<std::mutex> lock(kept.mutex);
-        if (kept.count == kKeptBlocks) {
-            dropped = kept.blocks[0];
+        while (kept.count == kKeptBlocks || kept.bytes + block.bytes > kKeptBytes) {
+            dropped[droppedCount++] = kept.blocks[0];
+            kept.bytes -= kept.blocks[0].bytes;
             for (std::size_t j = 1; j < kept.count; ++j)
                 kept.blocks[j - 1] = kept.blocks[j];
             --kept.count;
         }
         kept.blocks[kept.count++] = block;
+        kept.bytes += block.bytes;
     }
-    if (dropped.address != nullptr)
-        munmap(dropped.address, dropped.bytes);
+    for (std::size_t i = 0; i < droppedCount; ++i)
+        munmap(dropped[i].address, dropped[i].bytes);
 }
 
 }  // namespace memory
