@@ -179,8 +179,11 @@ bool Wait(sd_bus* bus, const Request& request, const WaitFor& wait)
             const long long busLeft = busTimeout > nowUs ? static_cast<long long>((busTimeout - nowUs) / 1000 + 1) : 0;
             left = std::min<long long>(left, busLeft);
         }
-        pollfd fds[2] = {{sd_bus_get_fd(bus), static_cast<short>(sd_bus_get_events(bus)), 0},
-                         {wait.displayFd, POLLIN, 0}};
+        const int busFd = sd_bus_get_fd(bus);
+        const int busEvents = sd_bus_get_events(bus);
+        if (busFd < 0 || busEvents < 0)
+            return true;  // the bus went away: the caller sees no answer
+        pollfd fds[2] = {{busFd, static_cast<short>(busEvents), 0}, {wait.displayFd, POLLIN, 0}};
         const nfds_t count = wait.displayFd >= 0 ? 2 : 1;
         if (poll(fds, count, static_cast<int>(std::min<long long>(left, 1000000))) < 0 && errno != EINTR)
             return false;
@@ -207,7 +210,7 @@ ScreenshotAnswer TakeScreenshot(const WaitFor& wait)
         answer.failure = Failure::NoSessionBus;
         return answer;
     }
-    // A session bus that is named but not there shows itself on the first request.
+    // Each request of the process gets its own token, and so its own request object.
     static unsigned s_requests = 0;
     const std::string token = "quarrin" + std::to_string(++s_requests);
     Request request;
