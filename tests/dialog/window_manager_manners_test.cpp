@@ -134,8 +134,11 @@ TEST(WindowManagerManners, EachWindowSaysItsProcessAndAnswersPingsWhileTheBoxIsO
 
         SteadyKey(p, XK_Escape);
         EXPECT_TRUE(p.WaitFor([&] { return p.FindTopLevels(kBoxCaption).empty(); }));
-        // The box gone, the dialog must have the focus back before the key that ends it.
+        // The box gone, the dialog must have the focus back before the key that ends it, and have
+        // finished taking the box down (as the held-key tests' last Escape waits): an Escape that
+        // comes while it still is can be lost.
         EXPECT_TRUE(p.WaitFor([&] { return p.FocusWindow() == driver.DialogWindow(); }));
+        ASSERT_TRUE(driver.Settle());
         SteadyKey(p, XK_Escape);
     });
     EXPECT_FALSE(run.rescued);
@@ -197,8 +200,11 @@ TEST(WindowManagerManners, WithNoWindowManagerTheBoxHasAnEdgeOfItsOwn)
         std::printf("the box over the dialog: %s\n", shot.c_str());
         SteadyKey(p, XK_Escape);
         EXPECT_TRUE(p.WaitFor([&] { return p.FindTopLevels(kBoxCaption).empty(); }));
-        // The box gone, the dialog must have the focus back before the key that ends it.
+        // The box gone, the dialog must have the focus back before the key that ends it, and have
+        // finished taking the box down (as the held-key tests' last Escape waits): an Escape that
+        // comes while it still is can be lost.
         EXPECT_TRUE(p.WaitFor([&] { return p.FocusWindow() == driver.DialogWindow(); }));
+        ASSERT_TRUE(driver.Settle());
         SteadyKey(p, XK_Escape);
     });
     EXPECT_FALSE(run.rescued);
