@@ -54,7 +54,18 @@ fi
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 # Another install (unattended upgrades on a fresh machine, a second make) may hold the package
-# manager's locks: wait up to ten minutes for them instead of failing at once.
+# manager's locks: wait up to ten minutes for them instead of failing at once. DPkg::Lock::Timeout
+# covers dpkg's lock; the package lists' lock that update takes it does not, so update is tried
+# again while that one is held.
 wait_for_lock=(-o DPkg::Lock::Timeout=600)
-"${as_root[@]}" apt-get "${wait_for_lock[@]}" update -q
+deadline=$((SECONDS + 600))
+until output=$("${as_root[@]}" apt-get "${wait_for_lock[@]}" update -q 2>&1); do
+  if [[ $output != *"Could not get lock"* ]] || ((SECONDS >= deadline)); then
+    echo "$output" >&2
+    exit 1
+  fi
+  echo "install-deps: another process holds the package lists; waiting for it"
+  sleep 5
+done
+echo "$output"
 "${as_root[@]}" apt-get "${wait_for_lock[@]}" install -y -q --no-install-recommends "${missing[@]}"
