@@ -10,24 +10,19 @@
 #include "afx/afx.h"
 #include "blend_dlg.h"
 #include "x11_probe.h"
-#include "xvfb_server.h"
+#include "one_xvfb_server.h"
 
 namespace {
 
 // One server for the binary: the platform opens its display once per process and keeps it.
-class OneServer : public testing::Environment {
+class OneServer : public testing_x11::OneXvfbServer {
 public:
     void SetUp() override
     {
-        std::string why;
-        m_server = testing_x11::XvfbServer::Start({}, why);
-        ASSERT_NE(m_server, nullptr) << why;
-        GetSystemMetrics(SM_CXSCREEN);  // the platform's connection first, with its error handler
+        OneXvfbServer::SetUp();
+        if (!testing::Test::HasFatalFailure())
+            GetSystemMetrics(SM_CXSCREEN);  // the platform's connection first, with its error handler
     }
-    void TearDown() override { m_server.reset(); }
-
-private:
-    std::unique_ptr<testing_x11::XvfbServer> m_server;
 };
 testing::Environment* const g_server = testing::AddGlobalTestEnvironment(new OneServer);
 

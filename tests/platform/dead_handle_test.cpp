@@ -10,7 +10,7 @@
 #include "address_sanitizer.h"
 #include "win/gdi.h"
 #include "win/window.h"
-#include "xvfb_server.h"
+#include "one_xvfb_server.h"
 
 #ifdef QUARRIN_TEST_ASAN
 // Freed memory is given out again at once, as it is without the sanitizer: a handle that is only
@@ -23,20 +23,7 @@ extern "C" const char* __asan_default_options()
 
 namespace {
 
-class OneServer : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        std::string why;
-        m_server = testing_x11::XvfbServer::Start({}, why);
-        ASSERT_NE(m_server, nullptr) << why;
-    }
-    void TearDown() override { m_server.reset(); }
-
-private:
-    std::unique_ptr<testing_x11::XvfbServer> m_server;
-};
-testing::Environment* const g_server = testing::AddGlobalTestEnvironment(new OneServer);
+testing::Environment* const g_server = testing::AddGlobalTestEnvironment(new testing_x11::OneXvfbServer);
 
 constexpr UINT kPing = WM_USER + 1;
 int g_pings = 0;

@@ -10,24 +10,11 @@
 
 #include "win/gdi.h"
 #include "win/window.h"
-#include "xvfb_server.h"
+#include "one_xvfb_server.h"
 
 namespace {
 
-class OneServer : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        std::string why;
-        m_server = testing_x11::XvfbServer::Start({}, why);
-        ASSERT_NE(m_server, nullptr) << why;
-    }
-    void TearDown() override { m_server.reset(); }
-
-private:
-    std::unique_ptr<testing_x11::XvfbServer> m_server;
-};
-testing::Environment* const g_server = testing::AddGlobalTestEnvironment(new OneServer);
+testing::Environment* const g_server = testing::AddGlobalTestEnvironment(new testing_x11::OneXvfbServer);
 
 struct Seen {
     HWND window;

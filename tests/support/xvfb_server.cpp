@@ -2,11 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,55 +10,11 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
+
 namespace testing_x11 {
 
 namespace {
-
-pid_t Spawn(const std::vector<std::string>& arguments, int keepFd)
-{
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        // A test that dies without stopping its server (a crash, a sanitizer's abort, the runner's
-        // kill on a timeout) takes the server with it.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent)
-            _exit(1);
-        const int null = open("/dev/null", O_RDWR);
-        if (null >= 0) {
-            dup2(null, STDIN_FILENO);
-            dup2(null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
-        }
-        for (int fd = 3; fd < 1024; ++fd)
-            if (fd != keepFd)
-                close(fd);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-void Stop(pid_t& pid)
-{
-    if (pid <= 0)
-        return;
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 200; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) {
-            pid = -1;
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    pid = -1;
-}
 
 // A window manager is ready once it manages a window: until then a window mapped may never be
 // shown. openbox's client list appears earlier than that under load, so a window of ours is
@@ -134,7 +86,9 @@ std::unique_ptr<XvfbServer> XvfbServer::Start(const ServerOptions& options, std:
         server->m_framebufferDir = folder;
         arguments.insert(arguments.end(), {"-fbdir", server->m_framebufferDir});
     }
-    server->m_server = Spawn(arguments, pipeFds[1]);
+    testing_support::ChildOptions serverOptions;
+    serverOptions.keepFd = pipeFds[1];
+    server->m_server = testing_support::SpawnChild(arguments, serverOptions);
     close(pipeFds[1]);
     if (server->m_server < 0) {
         close(pipeFds[0]);
@@ -160,7 +114,7 @@ std::unique_ptr<XvfbServer> XvfbServer::Start(const ServerOptions& options, std:
 
     if (options.windowManager) {
         const std::string& manager = options.windowManagerCommand.front();
-        server->m_windowManager = Spawn(options.windowManagerCommand, -1);
+        server->m_windowManager = testing_support::SpawnChild(options.windowManagerCommand, {});
         if (server->m_windowManager < 0 || !WaitForWindowManager(server->m_display)) {
             why = manager + " did not start (is the " + manager + " package installed?)";
             return nullptr;
@@ -183,8 +137,8 @@ bool XvfbServer::LoadResources(const std::string& resources) const
 
 void XvfbServer::Kill()
 {
-    Stop(m_windowManager);
-    Stop(m_server);
+    testing_support::StopChild(m_windowManager);
+    testing_support::StopChild(m_server);
 }
 
 XvfbServer::~XvfbServer()
