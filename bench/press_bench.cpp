@@ -37,6 +37,7 @@
 #include "overlay_test_command.h"
 #include "read_tga_image.h"
 #include "tga_file.h"
+#include "memory_bitmap.h"
 #include "win/gdi.h"
 #include "xvfb_server.h"
 
@@ -111,14 +112,7 @@ void TimedSteps(TgaHeader& header, double* steps)
     TgaImage image = ReadTgaImage(header);
     auto t1 = Clock::now();
     const LONG width = static_cast<LONG>(image.width), height = static_cast<LONG>(image.height);
-    BITMAPINFO info;
-    std::memset(&info, 0, sizeof info);
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = testing_gdi::DibInfo(width, height);
     info.bmiHeader.biSizeImage = image.width * image.height * 4;
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);

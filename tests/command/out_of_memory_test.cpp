@@ -17,7 +17,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -27,6 +26,7 @@
 #include "afx/wnd.h"
 #include "overlay_test_command.h"
 #include "tga_file.h"
+#include "memory_bitmap.h"
 #include "win/gdi.h"
 #include "win/window.h"
 #include "x11_probe.h"
@@ -164,14 +164,7 @@ TEST_F(OutOfMemory, ACopyWithNoRoomForAStripFailsAndTheProgramGoesOn)
 {
     const int status = InChild([] {
         GetSystemMetrics(SM_CXSCREEN);
-        BITMAPINFO info;
-        std::memset(&info, 0, sizeof info);
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = kWidth;
-        info.bmiHeader.biHeight = kHeight;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        const BITMAPINFO info = testing_gdi::DibInfo(kWidth, kHeight);
         void* bits = nullptr;
         HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
         HDC screen = GetDC(nullptr);

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <ostream>
 #include <string>
@@ -14,28 +13,14 @@
 #include <vector>
 
 #include "dialog_driver.h"
-#include "ico_file_reader.h"
+#include "icon_pictures.h"
 #include "resource.h"
 #include "scratch_directory.h"
 #include "win/gdi.h"
 
 namespace {
 
-using Pixels = std::vector<std::uint32_t>;
-
-// The file's images by size, 0xAARRGGBB with alpha 0 where the mask makes a pixel transparent.
-std::map<std::pair<int, int>, Pixels> IconFileImages()
-{
-    std::map<std::pair<int, int>, Pixels> images;
-    for (const IcoFileImage& image : ReadIcoFile(QUARRIN_ICON_FILE))
-        images[{image.width, image.height}] = DecodeFourBitImage(image);
-    return images;
-}
-
-bool Opaque(std::uint32_t argb)
-{
-    return (argb >> 24) == 0xFF;
-}
+using Pixels = IconPixels;
 
 TEST(DialogIcon, NetWmIconCarriesTheIconFilesTwoImagesPixelForPixel)
 {
@@ -50,21 +35,9 @@ TEST(DialogIcon, NetWmIconCarriesTheIconFilesTwoImagesPixelForPixel)
     ASSERT_TRUE(scratch.Ok());
     ObservedBlendDlg dialog;
     const ModalRun run = RunModal(dialog, [&](DialogDriver& driver) {
-        // CARDINAL/32: width, height, then width x height ARGB words, one image after another.
         const std::vector<unsigned long> data = driver.Probe().Cardinals(driver.DialogWindow(), "_NET_WM_ICON");
-        std::map<std::pair<int, int>, Pixels> published;
-        std::size_t at = 0;
-        while (at + 2 <= data.size()) {
-            const auto width = static_cast<int>(data[at]), height = static_cast<int>(data[at + 1]);
-            const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-            ASSERT_LE(at + 2 + count, data.size()) << "an image runs past the property's end";
-            EXPECT_EQ(published.count({width, height}), 0u) << width << " x " << height << " is there twice";
-            Pixels& pixels = published[{width, height}];
-            for (std::size_t i = 0; i < count; ++i)
-                pixels.push_back(static_cast<std::uint32_t>(data[at + 2 + i]));
-            at += 2 + count;
-        }
-        EXPECT_EQ(at, data.size());
+        std::map<IconSize, Pixels> published;
+        ASSERT_NO_FATAL_FAILURE(ReadNetWmIcon(data, published));
         ASSERT_EQ(published.size(), expected.size());
         for (const auto& [size, pixels] : expected) {
             SCOPED_TRACE(std::to_string(size.first) + " x " + std::to_string(size.second));
@@ -78,37 +51,6 @@ TEST(DialogIcon, NetWmIconCarriesTheIconFilesTwoImagesPixelForPixel)
     });
     EXPECT_FALSE(run.rescued);
     EXPECT_EQ(run.result, IDCANCEL);
-}
-
-// What DrawIcon puts in a 32 x 32 top-down DIB section that first holds the marker everywhere.
-Pixels DrawnIntoBitmap(HICON icon, std::uint32_t marker)
-{
-    BITMAPINFO info;
-    std::memset(&info, 0, sizeof info);
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = 32;
-    info.bmiHeader.biHeight = -32;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap == nullptr)
-        return {};
-    auto* words = static_cast<std::uint32_t*>(bits);
-    std::fill(words, words + 32 * 32, marker);
-    Pixels drawn;
-    HDC memory = CreateCompatibleDC(nullptr);
-    if (memory != nullptr) {
-        HGDIOBJ previous = SelectObject(memory, bitmap);
-        if (previous != nullptr && DrawIcon(memory, 0, 0, icon))
-            drawn.assign(words, words + 32 * 32);
-        if (previous != nullptr)
-            SelectObject(memory, previous);
-        DeleteDC(memory);
-    }
-    DeleteObject(bitmap);
-    return drawn;
 }
 
 TEST(DialogIcon, QueryDragIconGivesTheApplicationIcon)
@@ -128,7 +70,7 @@ TEST(DialogIcon, QueryDragIconGivesTheApplicationIcon)
             dragged = reinterpret_cast<HICON>(SendMessageA(h, WM_QUERYDRAGICON, 0, 0));
             big = reinterpret_cast<HICON>(SendMessageA(h, WM_GETICON, ICON_BIG, 0));
             small = reinterpret_cast<HICON>(SendMessageA(h, WM_GETICON, ICON_SMALL, 0));
-            drawn = DrawnIntoBitmap(dragged, kMarker);
+            drawn = DrawnIntoBitmap(dragged, 32, kMarker);
         }));
         ASSERT_NE(dragged, nullptr);
         EXPECT_EQ(dragged, big) << "the drag icon is the one the dialog set as its icon";
@@ -191,35 +133,15 @@ TEST_P(MinimisedDialog, PaintsTheIconWhereTheRoundingSays)
         }));
         EXPECT_TRUE(iconic);
 
-        testing_x11::Block expected;
-        expected.width = c.clientWidth;
-        expected.height = c.clientHeight;
-        for (int y = 0; y < c.clientHeight; ++y)
-            for (int x = 0; x < c.clientWidth; ++x) {
-                const int ix = x - c.iconX, iy = y - c.iconY;
-                const bool onIcon =
-                    ix >= 0 && ix < 32 && iy >= 0 && iy < 32 && Opaque(icon[static_cast<std::size_t>(iy * 32 + ix)]);
-                expected.pixels.push_back(onIcon ? icon[static_cast<std::size_t>(iy * 32 + ix)] & 0x00FFFFFFu : face);
-            }
+        const testing_x11::Block expected =
+            MinimisedPicture(icon, 32, c.clientWidth, c.clientHeight, c.iconX, c.iconY, face);
         testing_x11::Block shown;
         const bool matched = p.WaitFor([&] {
             shown = p.ReadWindow(driver.DialogWindow(), 0, 0, c.clientWidth, c.clientHeight);
             return shown.pixels == expected.pixels;
         });
-        if (!matched) {
-            const std::string stem = std::string(QUARRIN_DIALOG_SCREENSHOT_DIR) + "/minimised_" + c.name;
-            testing_x11::SavePng(stem + "_shown.png", shown);
-            testing_x11::SavePng(stem + "_expected.png", expected);
-            for (std::size_t i = 0; i < expected.pixels.size() && i < shown.pixels.size(); ++i)
-                if (shown.pixels[i] != expected.pixels[i]) {
-                    ADD_FAILURE() << std::hex << "first difference at (" << std::dec << i % c.clientWidth << ", "
-                                  << i / c.clientWidth << std::hex << "): shown " << shown.pixels[i] << ", expected "
-                                  << expected.pixels[i] << "; images in " << stem << "_*.png";
-                    break;
-                }
-            if (shown.pixels.size() != expected.pixels.size())
-                ADD_FAILURE() << "the window could not be read";
-        }
+        if (!matched)
+            ReportShownPicture(shown, expected, std::string(QUARRIN_DIALOG_SCREENSHOT_DIR) + "/minimised_" + c.name);
 
         // Restored, the dialog is itself again: its size, its controls.
         ASSERT_TRUE(driver.OnDialogThread([&] {

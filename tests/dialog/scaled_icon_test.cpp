@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <ostream>
 #include <string>
@@ -16,7 +15,7 @@
 #include <vector>
 
 #include "dialog_driver.h"
-#include "ico_file_reader.h"
+#include "icon_pictures.h"
 #include "resource.h"
 #include "scratch_directory.h"
 #include "win/gdi.h"
@@ -27,7 +26,7 @@
 
 namespace {
 
-using Pixels = std::vector<std::uint32_t>;
+using Pixels = IconPixels;
 
 constexpr int kScale = QUARRIN_DIALOG_TESTS_SCALE;
 constexpr int kIconSize = 32 * kScale;
@@ -37,10 +36,7 @@ static_assert(kScale == 2, "the minimised cases below are worked out for a 64-pi
 // transparent; empty when the test cannot read the file.
 Pixels ScaledFileIcon()
 {
-    Pixels file;
-    for (const IcoFileImage& image : ReadIcoFile(QUARRIN_ICON_FILE))
-        if (image.width == 32 && image.height == 32)
-            file = DecodeFourBitImage(image);
+    const Pixels file = IconFileImages()[{32, 32}];
     if (file.size() != 32u * 32u)
         return {};
     Pixels scaled;
@@ -48,43 +44,6 @@ Pixels ScaledFileIcon()
         for (int x = 0; x < kIconSize; ++x)
             scaled.push_back(file[static_cast<std::size_t>((y / kScale) * 32 + x / kScale)]);
     return scaled;
-}
-
-bool Opaque(std::uint32_t argb)
-{
-    return (argb >> 24) == 0xFF;
-}
-
-// What DrawIcon puts in a kIconSize-square top-down DIB section that first holds the marker
-// everywhere; empty when it draws nothing.
-Pixels DrawnIntoBitmap(HICON icon, std::uint32_t marker)
-{
-    BITMAPINFO info;
-    std::memset(&info, 0, sizeof info);
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = kIconSize;
-    info.bmiHeader.biHeight = -kIconSize;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap == nullptr)
-        return {};
-    auto* words = static_cast<std::uint32_t*>(bits);
-    std::fill(words, words + kIconSize * kIconSize, marker);
-    Pixels drawn;
-    HDC memory = CreateCompatibleDC(nullptr);
-    if (memory != nullptr) {
-        HGDIOBJ previous = SelectObject(memory, bitmap);
-        if (previous != nullptr && DrawIcon(memory, 0, 0, icon))
-            drawn.assign(words, words + kIconSize * kIconSize);
-        if (previous != nullptr)
-            SelectObject(memory, previous);
-        DeleteDC(memory);
-    }
-    DeleteObject(bitmap);
-    return drawn;
 }
 
 TEST(ScaledIcon, TheSystemsIconSizesGrowAndDrawIconDrawsTheIconThatLarge)
@@ -104,8 +63,9 @@ TEST(ScaledIcon, TheSystemsIconSizesGrowAndDrawIconDrawsTheIconThatLarge)
             cy = GetSystemMetrics(SM_CYICON);
             smallCx = GetSystemMetrics(SM_CXSMICON);
             smallCy = GetSystemMetrics(SM_CYSMICON);
-            drawn = DrawnIntoBitmap(
-                reinterpret_cast<HICON>(SendMessageA(driver.Windows().dialog, WM_GETICON, ICON_BIG, 0)), kMarker);
+            drawn =
+                DrawnIntoBitmap(reinterpret_cast<HICON>(SendMessageA(driver.Windows().dialog, WM_GETICON, ICON_BIG, 0)),
+                                kIconSize, kMarker);
         }));
         EXPECT_EQ(cx, kIconSize);
         EXPECT_EQ(cy, kIconSize);
@@ -129,21 +89,9 @@ TEST(ScaledIcon, TheWindowManagerIsOfferedTheLargerSizeBesideTheIconsOwn)
     ASSERT_TRUE(scratch.Ok());
     ObservedBlendDlg dialog;
     const ModalRun run = RunModal(dialog, [&](DialogDriver& driver) {
-        // CARDINAL/32: width, height, then width x height ARGB words, one image after another.
         const std::vector<unsigned long> data = driver.Probe().Cardinals(driver.DialogWindow(), "_NET_WM_ICON");
-        std::map<std::pair<int, int>, Pixels> published;
-        std::size_t at = 0;
-        while (at + 2 <= data.size()) {
-            const auto width = static_cast<int>(data[at]), height = static_cast<int>(data[at + 1]);
-            const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-            ASSERT_LE(at + 2 + count, data.size()) << "an image runs past the property's end";
-            EXPECT_EQ(published.count({width, height}), 0u) << width << " x " << height << " is there twice";
-            Pixels& pixels = published[{width, height}];
-            for (std::size_t i = 0; i < count; ++i)
-                pixels.push_back(static_cast<std::uint32_t>(data[at + 2 + i]));
-            at += 2 + count;
-        }
-        EXPECT_EQ(at, data.size());
+        std::map<IconSize, Pixels> published;
+        ASSERT_NO_FATAL_FAILURE(ReadNetWmIcon(data, published));
         // The icon's own two sizes, and the system's icon size; the small icon size at this
         // scale, 32, is the icon's own.
         std::vector<std::pair<int, int>> sizes;
@@ -198,27 +146,16 @@ TEST_P(ScaledMinimisedDialog, PaintsTheLargerIconWhereTheRoundingSays)
             ShowWindow(h, SW_MINIMIZE);
         }));
 
-        testing_x11::Block expected;
-        expected.width = c.clientWidth;
-        expected.height = c.clientHeight;
-        for (int y = 0; y < c.clientHeight; ++y)
-            for (int x = 0; x < c.clientWidth; ++x) {
-                const int ix = x - c.iconX, iy = y - c.iconY;
-                const std::size_t at = static_cast<std::size_t>(iy * kIconSize + ix);
-                const bool onIcon = ix >= 0 && ix < kIconSize && iy >= 0 && iy < kIconSize && Opaque(icon[at]);
-                expected.pixels.push_back(onIcon ? icon[at] & 0x00FFFFFFu : face);
-            }
+        const testing_x11::Block expected =
+            MinimisedPicture(icon, kIconSize, c.clientWidth, c.clientHeight, c.iconX, c.iconY, face);
         testing_x11::Block shown;
         const bool matched = p.WaitFor([&] {
             shown = p.ReadWindow(driver.DialogWindow(), 0, 0, c.clientWidth, c.clientHeight);
             return shown.pixels == expected.pixels;
         });
-        if (!matched) {
-            const std::string stem = std::string(QUARRIN_DIALOG_SCREENSHOT_DIR) + "/scaled_minimised_" + c.name;
-            testing_x11::SavePng(stem + "_shown.png", shown);
-            testing_x11::SavePng(stem + "_expected.png", expected);
-            ADD_FAILURE() << "the minimised dialog does not show the icon as expected; images in " << stem << "_*.png";
-        }
+        if (!matched)
+            ReportShownPicture(shown, expected,
+                               std::string(QUARRIN_DIALOG_SCREENSHOT_DIR) + "/scaled_minimised_" + c.name);
         p.SendDeleteWindow(driver.DialogWindow());
     });
     EXPECT_FALSE(run.rescued);

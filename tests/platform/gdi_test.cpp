@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "memory_bitmap.h"
 #include "win/gdi.h"
 #include "win/window.h"
 #include "xvfb_server.h"
@@ -31,50 +31,12 @@ protected:
 };
 testing_x11::XvfbServer* Gdi::s_server = nullptr;
 
-BITMAPINFO Info(LONG width, LONG height, WORD bits = 32, DWORD compression = BI_RGB)
-{
-    BITMAPINFO info;
-    std::memset(&info, 0, sizeof info);
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = bits;
-    info.bmiHeader.biCompression = compression;
-    return info;
-}
-
-// A bitmap in a memory context, released at the end.
-struct MemoryBitmap {
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    std::uint32_t* bits = nullptr;
-    HGDIOBJ previous = nullptr;
-    int width, height;
-
-    MemoryBitmap(int w, int h) : width(w), height(h)
-    {
-        const BITMAPINFO info = Info(w, h);
-        void* pixels = nullptr;
-        bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
-        bits = static_cast<std::uint32_t*>(pixels);
-        dc = CreateCompatibleDC(nullptr);
-        previous = SelectObject(dc, bitmap);
-    }
-    ~MemoryBitmap()
-    {
-        SelectObject(dc, previous);
-        DeleteDC(dc);
-        DeleteObject(bitmap);
-    }
-    // Row 0 is the top of the picture; a bottom-up bitmap stores it last.
-    std::uint32_t& At(int x, int y) { return bits[(height - 1 - y) * width + x]; }
-};
+using testing_gdi::MemoryBitmap;
 
 TEST_F(Gdi, ADibSectionIsBottomUpZeroedAndRefusedWhenItCannotBe)
 {
     void* bits = nullptr;
-    const BITMAPINFO info = Info(3, 2);
+    const BITMAPINFO info = testing_gdi::DibInfo(3, 2);
     HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     ASSERT_NE(bitmap, nullptr);
     ASSERT_NE(bits, nullptr);
@@ -87,13 +49,13 @@ TEST_F(Gdi, ADibSectionIsBottomUpZeroedAndRefusedWhenItCannotBe)
         BITMAPINFO info;
     };
     const Refused refused[] = {
-        {"24 bits", Info(4, 4, 24)},
-        {"compressed", Info(4, 4, 32, 1)},
-        {"no width", Info(0, 4)},
-        {"no height", Info(4, 0)},
-        {"negative width", Info(-4, 4)},
-        {"over the limit", Info(65536, 65536)},
-        {"the limit and one row", Info(8192, 8193)},
+        {"24 bits", testing_gdi::DibInfo(4, 4, 24)},
+        {"compressed", testing_gdi::DibInfo(4, 4, 32, 1)},
+        {"no width", testing_gdi::DibInfo(0, 4)},
+        {"no height", testing_gdi::DibInfo(4, 0)},
+        {"negative width", testing_gdi::DibInfo(-4, 4)},
+        {"over the limit", testing_gdi::DibInfo(65536, 65536)},
+        {"the limit and one row", testing_gdi::DibInfo(8192, 8193)},
     };
     for (const Refused& r : refused) {
         void* none = reinterpret_cast<void*>(1);

@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "memory_bitmap.h"
 #include "win/gdi.h"
 #include "win/window.h"
 #include "x11/x11_shared_image.h"
@@ -66,49 +66,13 @@ protected:
 testing_x11::XvfbServer* ScreenBlit::s_server = nullptr;
 testing_x11::Probe* ScreenBlit::s_probe = nullptr;
 
-// A DIB section in a memory context; height < 0 is top-down.
-struct Bitmap {
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ previous = nullptr;
-    std::uint32_t* bits = nullptr;
-    int width, height;
-    bool bottomUp;
-
-    Bitmap(int w, int h) : width(w), height(h < 0 ? -h : h), bottomUp(h > 0)
-    {
-        BITMAPINFO info;
-        std::memset(&info, 0, sizeof info);
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = w;
-        info.bmiHeader.biHeight = h;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* pixels = nullptr;
-        bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
-        bits = static_cast<std::uint32_t*>(pixels);
-        dc = CreateCompatibleDC(nullptr);
-        previous = SelectObject(dc, bitmap);
-    }
-    ~Bitmap()
-    {
-        SelectObject(dc, previous);
-        DeleteDC(dc);
-        DeleteObject(bitmap);
-    }
-    // Row 0 is the top of the picture.
-    std::uint32_t& At(int x, int y)
-    {
-        return bits[static_cast<std::size_t>(bottomUp ? height - 1 - y : y) * width + x];
-    }
-    void Fill(std::uint32_t (*pattern)(int, int))
-    {
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                At(x, y) = pattern ? pattern(x, y) : kUntouched;
-    }
-};
+// Fills the bitmap with the pattern, or with kUntouched where there is none.
+void Fill(testing_gdi::MemoryBitmap& bitmap, std::uint32_t (*pattern)(int, int))
+{
+    for (int y = 0; y < bitmap.height; ++y)
+        for (int x = 0; x < bitmap.width; ++x)
+            bitmap.At(x, y) = pattern ? pattern(x, y) : kUntouched;
+}
 
 struct Case {
     const char* what;
@@ -141,9 +105,9 @@ TEST_F(ScreenBlit, ReadsEveryPixelWhereThePictureSays)
 {
     HDC screen = GetDC(nullptr);
     for (const Case& c : kCases) {
-        Bitmap bitmap(c.width, c.height);
+        testing_gdi::MemoryBitmap bitmap(c.width, c.height);
         ASSERT_NE(bitmap.bitmap, nullptr) << c.what;
-        bitmap.Fill(nullptr);
+        Fill(bitmap, nullptr);
         ASSERT_TRUE(BitBlt(bitmap.dc, c.x, c.y, c.w, c.h, screen, c.screenX, c.screenY, SRCCOPY)) << c.what;
         int wrong = 0;
         for (int y = 0; y < bitmap.height; ++y)
@@ -167,9 +131,9 @@ TEST_F(ScreenBlit, DrawsEveryPixelWhereThePictureSaysAndKeepsTheBitmap)
     HDC screen = GetDC(nullptr);
     for (const Case& c : kCases) {
         s_probe->FillRoot(ScreenPattern);
-        Bitmap bitmap(c.width, c.height);
+        testing_gdi::MemoryBitmap bitmap(c.width, c.height);
         ASSERT_NE(bitmap.bitmap, nullptr) << c.what;
-        bitmap.Fill(BitmapPattern);
+        Fill(bitmap, BitmapPattern);
         ASSERT_TRUE(BitBlt(screen, c.screenX, c.screenY, c.w, c.h, bitmap.dc, c.x, c.y, SRCCOPY)) << c.what;
         const testing_x11::Block shown = s_probe->ReadScreen(0, 0, kScreenWidth, kScreenHeight);
         int wrong = 0;
