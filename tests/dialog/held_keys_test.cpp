@@ -16,15 +16,14 @@
 #include <vector>
 
 #include "dialog_driver.h"
+#include "refusal_box.h"
 #include "resource.h"
 #include "scratch_directory.h"
 #include "steady_input.h"
-#include "test_tga_file.h"
 #include "winapi/keyboard.h"
 
 namespace {
 
-constexpr char kBoxCaption[] = "Error";
 constexpr int kRepeats = 4;  // how many times the server repeats the key before it is let go
 
 bool KeyIsDown(testing_x11::Probe& p, KeyCode code)
@@ -146,18 +145,6 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(p.param).name) + PathName(std::get<1>(p.param));
     });
 
-// Waits for the message box to be shown with the input focus; 0 if it does not come.
-Window WaitForBox(testing_x11::Probe& p)
-{
-    Window box = 0;
-    p.WaitFor([&] {
-        const std::vector<Window> found = p.FindTopLevels(kBoxCaption);
-        box = found.empty() ? 0 : found.front();
-        return box != 0 && p.IsShown(box) && p.FocusWindow() == box;
-    });
-    return box != 0 && p.IsShown(box) ? box : 0;
-}
-
 class KeyHeldOnMessageBox : public testing::TestWithParam<std::tuple<unsigned long, bool>> {};
 
 TEST_P(KeyHeldOnMessageBox, DismissesItOnceAndLeavesTheDialogAlone)
@@ -165,8 +152,7 @@ TEST_P(KeyHeldOnMessageBox, DismissesItOnceAndLeavesTheDialogAlone)
     const auto& [keysym, serverRepeat] = GetParam();
     ScratchDirectory scratch;
     ASSERT_TRUE(scratch.Ok());
-    // A picture Test refuses (run-length encoded): Test shows the message box.
-    ASSERT_TRUE(WriteTestTga(10, 2, 2, {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0x80808080u}));
+    ASSERT_TRUE(WriteRefusedImage());  // Test shows the message box
     ObservedBlendDlg dialog;
     const ModalRun run = RunModal(dialog, [&](DialogDriver& driver) {
         testing_x11::Probe& p = driver.Probe();
@@ -178,7 +164,7 @@ TEST_P(KeyHeldOnMessageBox, DismissesItOnceAndLeavesTheDialogAlone)
         ASSERT_NE(box, 0u) << "no message box";
 
         HoldKey(p, keysym, {box, driver.DialogWindow()});
-        EXPECT_TRUE(p.WaitFor([&] { return p.FindTopLevels(kBoxCaption).empty(); })) << "the box stayed";
+        EXPECT_TRUE(BoxIsGone(p)) << "the box stayed";
         EXPECT_TRUE(p.WaitFor([&] { return p.FocusWindow() == driver.DialogWindow(); }));
         ASSERT_TRUE(driver.Settle());
         EXPECT_EQ(driver.Commands(), std::vector<int>{IDC_TEST}) << "the held key reached the dialog";

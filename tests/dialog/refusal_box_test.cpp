@@ -10,36 +10,12 @@
 #include <vector>
 
 #include "dialog_driver.h"
+#include "refusal_box.h"
 #include "resource.h"
 #include "scratch_directory.h"
 #include "steady_input.h"
-#include "test_tga_file.h"
 
 namespace {
-
-constexpr char kBoxCaption[] = "Error";
-
-bool WriteRefusedImage()
-{
-    return WriteTestTga(10, 2, 2, {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0x80808080u});
-}
-
-// Waits for the box to be shown with the input focus; 0 if it does not come.
-Window WaitForBox(testing_x11::Probe& p)
-{
-    Window box = 0;
-    p.WaitFor([&] {
-        const std::vector<Window> found = p.FindTopLevels(kBoxCaption);
-        box = found.empty() ? 0 : found.front();
-        return box != 0 && p.IsShown(box) && p.FocusWindow() == box;
-    });
-    return box != 0 && p.IsShown(box) ? box : 0;
-}
-
-bool BoxIsGone(testing_x11::Probe& p)
-{
-    return p.WaitFor([&] { return p.FindTopLevels(kBoxCaption).empty(); });
-}
 
 // A key press and release sent straight to a window, as another program can send them whoever
 // has the input focus.

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "dialog_driver.h"
+#include "refusal_box.h"
 #include "resource.h"
 #include "scratch_directory.h"
 #include "steady_input.h"
-#include "test_tga_file.h"
 
 namespace {
 
@@ -28,7 +28,6 @@ namespace {
 #define QUARRIN_DIALOG_TESTS_SCALE 1
 #endif
 
-constexpr char kBoxCaption[] = "Error";
 // The desktop's scale the test server's resources set (1: none).
 constexpr int kScale = QUARRIN_DIALOG_TESTS_SCALE;
 
@@ -99,20 +98,28 @@ Window OpenBox(DialogDriver& driver)
 {
     testing_x11::Probe& p = driver.Probe();
     SteadyClick(p, driver.CentreOf(IDC_TEST));
-    Window box = 0;
-    p.WaitFor([&] {
-        const std::vector<Window> found = p.FindTopLevels(kBoxCaption);
-        box = found.empty() ? 0 : found.front();
-        return box != 0 && p.IsShown(box) && p.FocusWindow() == box;
-    });
-    return box != 0 && p.IsShown(box) ? box : 0;
+    return WaitForBox(p);
+}
+
+// Escape takes the box down, then a second Escape ends the dialog.
+void EscapeBoxThenDialog(DialogDriver& driver)
+{
+    testing_x11::Probe& p = driver.Probe();
+    SteadyKey(p, XK_Escape);
+    EXPECT_TRUE(BoxIsGone(p));
+    // The box gone, the dialog must have the focus back before the key that ends it, and have
+    // finished taking the box down (as the held-key tests' last Escape waits): an Escape that
+    // comes while it still is can be lost.
+    EXPECT_TRUE(p.WaitFor([&] { return p.FocusWindow() == driver.DialogWindow(); }));
+    ASSERT_TRUE(driver.Settle());
+    SteadyKey(p, XK_Escape);
 }
 
 TEST(WindowManagerManners, EachWindowSaysItsProcessAndAnswersPingsWhileTheBoxIsOpen)
 {
     ScratchDirectory scratch;
     ASSERT_TRUE(scratch.Ok());
-    ASSERT_TRUE(WriteTestTga(10, 2, 2, {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0x80808080u}));  // refused
+    ASSERT_TRUE(WriteRefusedImage());
 
     ObservedBlendDlg dialog;
     const ModalRun run = RunModal(dialog, [&](DialogDriver& driver) {
@@ -132,14 +139,7 @@ TEST(WindowManagerManners, EachWindowSaysItsProcessAndAnswersPingsWhileTheBoxIsO
         EXPECT_TRUE(AnswersPing(p, main, 1002));
         EXPECT_TRUE(AnswersPing(p, box, 1003));
 
-        SteadyKey(p, XK_Escape);
-        EXPECT_TRUE(p.WaitFor([&] { return p.FindTopLevels(kBoxCaption).empty(); }));
-        // The box gone, the dialog must have the focus back before the key that ends it, and have
-        // finished taking the box down (as the held-key tests' last Escape waits): an Escape that
-        // comes while it still is can be lost.
-        EXPECT_TRUE(p.WaitFor([&] { return p.FocusWindow() == driver.DialogWindow(); }));
-        ASSERT_TRUE(driver.Settle());
-        SteadyKey(p, XK_Escape);
+        EscapeBoxThenDialog(driver);
     });
     EXPECT_FALSE(run.rescued);
     EXPECT_EQ(CommandsIn(run.log), (std::vector<int>{IDC_TEST, IDCANCEL}));
@@ -152,7 +152,7 @@ TEST(WindowManagerManners, WithNoWindowManagerTheBoxHasAnEdgeOfItsOwn)
 {
     ScratchDirectory scratch;
     ASSERT_TRUE(scratch.Ok());
-    ASSERT_TRUE(WriteTestTga(10, 2, 2, {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0x80808080u}));  // refused
+    ASSERT_TRUE(WriteRefusedImage());
 
     ObservedBlendDlg dialog;
     const ModalRun run = RunModal(dialog, [&](DialogDriver& driver) {
@@ -198,14 +198,7 @@ TEST(WindowManagerManners, WithNoWindowManagerTheBoxHasAnEdgeOfItsOwn)
         EXPECT_TRUE(
             testing_x11::SavePng(shot, p.ReadScreen(dialogArea.x, dialogArea.y, dialogArea.width, dialogArea.height)));
         std::printf("the box over the dialog: %s\n", shot.c_str());
-        SteadyKey(p, XK_Escape);
-        EXPECT_TRUE(p.WaitFor([&] { return p.FindTopLevels(kBoxCaption).empty(); }));
-        // The box gone, the dialog must have the focus back before the key that ends it, and have
-        // finished taking the box down (as the held-key tests' last Escape waits): an Escape that
-        // comes while it still is can be lost.
-        EXPECT_TRUE(p.WaitFor([&] { return p.FocusWindow() == driver.DialogWindow(); }));
-        ASSERT_TRUE(driver.Settle());
-        SteadyKey(p, XK_Escape);
+        EscapeBoxThenDialog(driver);
     });
     EXPECT_FALSE(run.rescued);
 }
