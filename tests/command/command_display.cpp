@@ -1,10 +1,7 @@
 #include "command_display.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
-#include <vector>
 
 #include "win/window.h"
 
@@ -28,24 +25,14 @@ void CommandDisplay::SetUp()
     std::error_code error;
     const std::filesystem::path base = std::filesystem::temp_directory_path(error);
     ASSERT_FALSE(error) << error.message();
-    std::string pattern = (base / "quarrin-command-XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    ASSERT_NE(mkdtemp(name.data()), nullptr);
-    m_folder = name.data();
-    m_previousFolder = std::filesystem::current_path().string();
-    std::filesystem::current_path(m_folder);
+    ASSERT_TRUE(m_folder.Enter((base / "quarrin-command-XXXXXX").string()));
     g_display = this;
 }
 
 void CommandDisplay::TearDown()
 {
     g_display = nullptr;
-    if (!m_folder.empty()) {
-        std::error_code ignored;
-        std::filesystem::current_path(m_previousFolder, ignored);
-        std::filesystem::remove_all(m_folder, ignored);
-    }
+    m_folder.Leave(true);
     m_probe.reset();
     // The platform's connection stays open to a server that is gone; nothing talks to it any more.
     m_server.reset();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "working_folder.h"
 #include "x11_probe.h"
 #include "xvfb_server.h"
 
@@ -32,8 +33,7 @@ private:
     testing_x11::ServerOptions m_options;
     std::unique_ptr<testing_x11::XvfbServer> m_server;
     std::unique_ptr<testing_x11::Probe> m_probe;
-    std::string m_folder;
-    std::string m_previousFolder;
+    testing_support::WorkingFolder m_folder;
 };
 
 // Registers the binary's display; one test file of each binary calls it at namespace scope.

@@ -64,6 +64,25 @@ std::string ReadLine(int fd, pid_t writer)
     return {};
 }
 
+// Starts a child that writes one line once it is ready on the descriptor it is given as fd, and
+// reads that line into line (empty when it does not come). The child's process id, or -1 when the
+// pipe cannot be made or the child does not start.
+pid_t SpawnForLine(const std::vector<std::string>& arguments, ChildOptions child, int fd, std::string& line)
+{
+    line.clear();
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        return -1;
+    child.keepFd = pipeFds[1];
+    child.keepFdAs = fd;
+    const pid_t pid = SpawnChild(arguments, child);
+    close(pipeFds[1]);
+    if (pid > 0)
+        line = ReadLine(pipeFds[0], pid);
+    close(pipeFds[0]);
+    return pid;
+}
+
 bool Poll(const std::function<bool()>& condition, pid_t child)
 {
     const auto deadline = Clock::now() + kStartBound;
@@ -156,11 +175,6 @@ bool WaylandDesktop::StartSway(const DesktopOptions& options, std::string& why)
         return false;
     }
 
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
-        why = "cannot make a pipe";
-        return false;
-    }
     ChildOptions child;
     child.environment = {{"XDG_RUNTIME_DIR", m_runtime},   {"HOME", m_folder + "/home"},
                          {"WLR_BACKENDS", "headless"},     {"WLR_RENDERER", "pixman"},
@@ -168,20 +182,15 @@ bool WaylandDesktop::StartSway(const DesktopOptions& options, std::string& why)
                          {"WAYLAND_DISPLAY", ""},          {"DISPLAY", ""},
                          {"DBUS_SESSION_BUS_ADDRESS", ""}};
     child.log = m_folder + "/sway.log";
-    child.keepFd = pipeFds[1];
-    child.keepFdAs = 9;
     // sway refuses to run as root.
     child.unprivileged = geteuid() == 0;
-    const pid_t sway = SpawnChild({"sway", "--config", configPath}, child);
-    close(pipeFds[1]);
+    std::string line;
+    const pid_t sway = SpawnForLine({"sway", "--config", configPath}, child, 9, line);
     if (sway < 0) {
-        close(pipeFds[0]);
         why = "cannot start sway";
         return false;
     }
     m_children.push_back(sway);
-    const std::string line = ReadLine(pipeFds[0], sway);
-    close(pipeFds[0]);
     const std::size_t space = line.find(' ');
     if (space == std::string::npos || space == 0) {
         why = "sway did not start (are the sway and xwayland packages installed? see " + child.log + ")";
@@ -255,22 +264,12 @@ bool WaylandDesktop::StartPortal(const DesktopOptions& options, std::string& why
         why = "cannot write the bus configuration";
         return false;
     }
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
-        why = "cannot make a pipe";
-        return false;
-    }
     ChildOptions child;
     child.log = m_folder + "/dbus.log";
-    child.keepFd = pipeFds[1];
-    child.keepFdAs = 3;
     const pid_t daemon =
-        SpawnChild({"dbus-daemon", "--config-file=" + busConfig, "--nofork", "--print-address=3"}, child);
-    close(pipeFds[1]);
+        SpawnForLine({"dbus-daemon", "--config-file=" + busConfig, "--nofork", "--print-address=3"}, child, 3, m_bus);
     if (daemon > 0)
         m_children.push_back(daemon);
-    m_bus = daemon > 0 ? ReadLine(pipeFds[0], daemon) : std::string();
-    close(pipeFds[0]);
     if (m_bus.empty()) {
         why = "dbus-daemon did not start (is the dbus package installed?)";
         return false;

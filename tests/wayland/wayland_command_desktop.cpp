@@ -1,13 +1,10 @@
 #include "wayland_command_desktop.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
-#include <filesystem>
 #include <vector>
 
 #include <X11/Xlib.h>
@@ -53,23 +50,15 @@ void CommandDesktop::SetUp()
     // The platform connects first, so that its error handler is the process's.
     ASSERT_EQ(GetSystemMetrics(SM_CXSCREEN), m_options.outputs * m_options.width / m_options.scale);
     m_probe = std::make_unique<testing_x11::Probe>();
-    std::string pattern = m_desktop->Folder() + "/work-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    ASSERT_NE(mkdtemp(name.data()), nullptr);
-    m_folder = name.data();
-    m_previousFolder = std::filesystem::current_path().string();
-    std::filesystem::current_path(m_folder);
+    // In the desktop's own folder, which goes with it.
+    ASSERT_TRUE(m_folder.Enter(m_desktop->Folder() + "/work-XXXXXX"));
     g_desktop = this;
 }
 
 void CommandDesktop::TearDown()
 {
     g_desktop = nullptr;
-    if (!m_previousFolder.empty()) {
-        std::error_code ignored;
-        std::filesystem::current_path(m_previousFolder, ignored);
-    }
+    m_folder.Leave(false);
     m_probe.reset();
     m_desktop.reset();
 }

@@ -13,6 +13,7 @@
 
 #include "tga_picture.h"
 #include "wayland_desktop.h"
+#include "working_folder.h"
 #include "x11_probe.h"
 
 namespace wayland_test {
@@ -31,8 +32,7 @@ private:
     testing_wayland::DesktopOptions m_options;
     std::unique_ptr<testing_wayland::WaylandDesktop> m_desktop;
     std::unique_ptr<testing_x11::Probe> m_probe;
-    std::string m_folder;
-    std::string m_previousFolder;
+    testing_support::WorkingFolder m_folder;
 };
 
 testing::Environment* UseDesktop(const testing_wayland::DesktopOptions& options);

@@ -1,0 +1,34 @@
+#include "working_folder.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace testing_support {
+
+bool WorkingFolder::Enter(const std::string& pattern)
+{
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (mkdtemp(name.data()) == nullptr)
+        return false;
+    m_folder = name.data();
+    m_previous = std::filesystem::current_path().string();
+    std::filesystem::current_path(m_folder);
+    return true;
+}
+
+void WorkingFolder::Leave(bool remove)
+{
+    std::error_code ignored;
+    if (!m_previous.empty())
+        std::filesystem::current_path(m_previous, ignored);
+    if (remove && !m_folder.empty())
+        std::filesystem::remove_all(m_folder, ignored);
+    m_folder.clear();
+    m_previous.clear();
+}
+
+}  // namespace testing_support

@@ -1,0 +1,23 @@
+#pragma once
+
+// A new empty folder made the current one, for tests that write test.tga where the program reads
+// it; the folder that was current before is current again when it is left.
+
+#include <string>
+
+namespace testing_support {
+
+class WorkingFolder {
+public:
+    // Makes a folder from the mkdtemp template (ending in XXXXXX) and moves into it; false if it
+    // cannot be made.
+    bool Enter(const std::string& pattern);
+    // Moves back to the folder current before; with remove, removes this one and all in it.
+    void Leave(bool remove);
+
+private:
+    std::string m_folder;
+    std::string m_previous;
+};
+
+}  // namespace testing_support
