@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -28,7 +29,8 @@
 
 namespace {
 
-// The ids of the segments that the process pid created and that still exist.
+// The ids of the segments that the process pid created and that still exist; pid 0: of every
+// segment that exists.
 std::vector<std::string> SegmentsMadeBy(pid_t pid)
 {
     std::ifstream table("/proc/sysvipc/shm");
@@ -51,7 +53,8 @@ std::vector<std::string> SegmentsMadeBy(pid_t pid)
         std::vector<std::string> values;
         for (std::string value; fields >> value;)
             values.push_back(value);
-        if (creatorColumn < values.size() && idColumn < values.size() && values[creatorColumn] == std::to_string(pid))
+        if (creatorColumn < values.size() && idColumn < values.size() &&
+            (pid == 0 || values[creatorColumn] == std::to_string(pid)))
             found.push_back(values[idColumn]);
     }
     return found;
@@ -105,6 +108,9 @@ TEST(ServerLoss, DuringPressesLeavesNoSharedSegment)
         std::string why;
         std::unique_ptr<testing_x11::XvfbServer> server = testing_x11::XvfbServer::Start({}, why);
         ASSERT_NE(server, nullptr) << why;
+        // A segment another program left behind names a creator that is long gone, whose process
+        // id the child may have been given again: only segments made during the round count.
+        const std::vector<std::string> before = SegmentsMadeBy(0);
         int announce[2];
         ASSERT_EQ(pipe(announce), 0);
         const pid_t child = fork();
@@ -135,7 +141,10 @@ TEST(ServerLoss, DuringPressesLeavesNoSharedSegment)
         }
         close(announce[0]);
         EXPECT_TRUE(ended) << "the child went on after its server died";
-        const std::vector<std::string> left = SegmentsMadeBy(child);
+        std::vector<std::string> left;
+        for (const std::string& id : SegmentsMadeBy(child))
+            if (std::find(before.begin(), before.end(), id) == before.end())
+                left.push_back(id);
         EXPECT_TRUE(left.empty()) << left.size() << " segment(s) left behind, the first id " << left.front();
         for (const std::string& id : left)  // do not leave them to the machine either
             std::system(("ipcrm -m " + id + " >/dev/null 2>&1").c_str());
