@@ -10,10 +10,10 @@ namespace memory {
 
 namespace {
 
-// The blocks given back, oldest first. Four cover a press of the Test command (its pixel block,
-// and the bitmap's bits where the server cannot share memory) twice over.
-// and at most this much memory in all, so that large pictures of different sizes in turn do not
-// hold on to more than two of the largest a bitmap may be.
+// The blocks given back, oldest first: at most four, which cover a press of the Test command (its
+// pixel block, and the bitmap's bits where the server cannot share memory) twice over, and at most
+// this much memory in all, so that large pictures of different sizes in turn do not hold on to
+// more than two of the largest a bitmap may be.
 constexpr std::size_t kKeptBlocks = 4;
 constexpr std::size_t kKeptBytes = std::size_t{512} << 20;
 

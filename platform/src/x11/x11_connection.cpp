@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "x11/x11_error_trap.h"
 #include "x11/x11_screen_size.h"
@@ -46,25 +48,42 @@ PixelFormat DescribeFormat(Display* display, const XVisualInfo& info)
     return format;
 }
 
-Atoms InternAtoms(Display* display)
+Atoms InternAtoms(Display* display, int screen)
 {
-    const char* names[] = {"WM_PROTOCOLS",        "WM_DELETE_WINDOW",    "WM_STATE",
-                           "_NET_WM_NAME",        "_NET_WM_ICON",        "_NET_WM_STATE",
-                           "_NET_WM_STATE_MODAL", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG",
-                           "_MOTIF_WM_HINTS",     "UTF8_STRING",         "_NET_WM_STATE_SKIP_TASKBAR",
-                           "_NET_WM_PID",         "_NET_WM_PING"};
-    constexpr int kCount = sizeof(names) / sizeof(names[0]);
-    Atom atoms[kCount] = {};
-    XInternAtoms(display, const_cast<char**>(names), kCount, False, atoms);
     Atoms result{};
-    Atom* fields[] = {&result.wmProtocols,     &result.wmDeleteWindow,  &result.wmState,
-                      &result.netWmName,       &result.netWmIcon,       &result.netWmState,
-                      &result.netWmStateModal, &result.netWmWindowType, &result.netWmWindowTypeDialog,
-                      &result.motifWmHints,    &result.utf8String,      &result.netWmStateSkipTaskbar,
-                      &result.netWmPid,        &result.netWmPing};
-    static_assert(sizeof(fields) / sizeof(fields[0]) == kCount);
+    const std::string windowManager = "WM_S" + std::to_string(screen);
+    const std::string compositor = "_NET_WM_CM_S" + std::to_string(screen);
+    const std::pair<const char*, Atom*> wanted[] = {
+        {"WM_PROTOCOLS", &result.wmProtocols},
+        {"WM_DELETE_WINDOW", &result.wmDeleteWindow},
+        {"WM_STATE", &result.wmState},
+        {"_NET_WM_NAME", &result.netWmName},
+        {"_NET_WM_ICON", &result.netWmIcon},
+        {"_NET_WM_STATE", &result.netWmState},
+        {"_NET_WM_STATE_MODAL", &result.netWmStateModal},
+        {"_NET_WM_STATE_SKIP_TASKBAR", &result.netWmStateSkipTaskbar},
+        {"_NET_WM_PID", &result.netWmPid},
+        {"_NET_WM_PING", &result.netWmPing},
+        {"_NET_WM_WINDOW_TYPE", &result.netWmWindowType},
+        {"_NET_WM_WINDOW_TYPE_DIALOG", &result.netWmWindowTypeDialog},
+        {"_NET_WM_WINDOW_TYPE_NOTIFICATION", &result.netWmWindowTypeNotification},
+        {"_NET_ACTIVE_WINDOW", &result.netActiveWindow},
+        {"_NET_WM_USER_TIME", &result.netWmUserTime},
+        {"_MOTIF_WM_HINTS", &result.motifWmHints},
+        {"UTF8_STRING", &result.utf8String},
+        {"_QUARRIN_TIME_STAMP", &result.programTimeStamp},
+        {windowManager.c_str(), &result.windowManagerSelection},
+        {compositor.c_str(), &result.compositorSelection},
+    };
+    constexpr int kCount = sizeof(wanted) / sizeof(wanted[0]);
+    // One round trip for all of them.
+    char* names[kCount] = {};
+    Atom atoms[kCount] = {};
     for (int i = 0; i < kCount; ++i)
-        *fields[i] = atoms[i];
+        names[i] = const_cast<char*>(wanted[i].first);
+    XInternAtoms(display, names, kCount, False, atoms);
+    for (int i = 0; i < kCount; ++i)
+        *wanted[i].second = atoms[i];
     return result;
 }
 
@@ -110,7 +129,7 @@ Connection& Open()
             "the X display's default visual is not a TrueColor visual of depth 15 or more; "
             "only such displays are supported");
 
-    c.atoms = InternAtoms(display);
+    c.atoms = InternAtoms(display, c.screen);
     FollowScreenSize(c);
     g_open = true;
     return c;

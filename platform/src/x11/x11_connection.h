@@ -21,8 +21,12 @@ struct Atoms {
     Atom wmProtocols, wmDeleteWindow, wmState;
     Atom netWmName, netWmIcon, netWmState, netWmStateModal, netWmStateSkipTaskbar;
     Atom netWmPid, netWmPing;
-    Atom netWmWindowType, netWmWindowTypeDialog;
+    Atom netWmWindowType, netWmWindowTypeDialog, netWmWindowTypeNotification;
+    Atom netActiveWindow, netWmUserTime;
     Atom motifWmHints, utf8String;
+    Atom programTimeStamp;  // a property of the program's own, changed to learn the server's time
+    // The selections a window manager and a compositing manager of the connection's screen own.
+    Atom windowManagerSelection, compositorSelection;
 };
 
 struct Connection {

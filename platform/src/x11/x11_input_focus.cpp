@@ -28,7 +28,7 @@ Bool IsTimeStamp(Display*, XEvent* event, XPointer request)
 Time ServerTime(Window window)
 {
     Connection& c = Open();
-    static const Atom property = XInternAtom(c.display, "_QUARRIN_TIME_STAMP", False);
+    const Atom property = c.atoms.programTimeStamp;
     TimeStampRequest request{window, property};
     // Appending nothing changes nothing, but the server still reports the change, with its time.
     XChangeProperty(c.display, window, property, XA_STRING, 8, PropModeAppend, nullptr, 0);
@@ -40,11 +40,10 @@ Time ServerTime(Window window)
 void RequestActivation(Window window, Time userTime, Window currentlyActive)
 {
     Connection& c = Open();
-    static const Atom activeWindow = XInternAtom(c.display, "_NET_ACTIVE_WINDOW", False);
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
-    event.xclient.message_type = activeWindow;
+    event.xclient.message_type = c.atoms.netActiveWindow;
     event.xclient.format = 32;
     event.xclient.data.l[0] = 1;  // the request comes from an application
     event.xclient.data.l[1] = static_cast<long>(userTime);
@@ -56,9 +55,8 @@ void RequestActivation(Window window, Time userTime, Window currentlyActive)
 void SetUserTime(Window window, Time time)
 {
     Connection& c = Open();
-    static const Atom userTime = XInternAtom(c.display, "_NET_WM_USER_TIME", False);
     const unsigned long value = time;  // format-32 data is an array of long
-    XChangeProperty(c.display, window, userTime, XA_CARDINAL, 32, PropModeReplace,
+    XChangeProperty(c.display, window, c.atoms.netWmUserTime, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&value), 1);
 }
 

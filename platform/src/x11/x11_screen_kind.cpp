@@ -1,7 +1,5 @@
 #include "x11/x11_screen_kind.h"
 
-#include <X11/extensions/Xrandr.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -9,7 +7,7 @@
 #include <string_view>
 
 #include "x11/x11_connection.h"
-#include "x11/x11_error_trap.h"
+#include "x11/x11_output_layout.h"
 
 namespace x11 {
 
@@ -26,37 +24,9 @@ bool IsXWaylandOutputName(const std::string& name)
                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
-std::vector<std::string> OutputNames(Display* display, Window root)
-{
-    std::vector<std::string> names;
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    if (!XRRQueryExtension(display, &eventBase, &errorBase) || !XRRQueryVersion(display, &major, &minor) || major < 1 ||
-        (major == 1 && minor < 3))
-        return names;
-    ErrorTrap trap(display);
-    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
-    if (resources == nullptr)
-        return names;
-    for (int i = 0; i < resources->noutput; ++i) {
-        if (XRROutputInfo* output = XRRGetOutputInfo(display, resources, resources->outputs[i])) {
-            names.emplace_back(output->name, static_cast<std::size_t>(std::max(0, output->nameLen)));
-            XRRFreeOutputInfo(output);
-        }
-    }
-    XRRFreeScreenResources(resources);
-    if (trap.Failed())
-        names.clear();
-    return names;
-}
-
 bool CompositorSelectionOwned(const Connection& c)
 {
-    // Interned once: the selection's name does not change while the connection lasts.
-    static const Atom selection = [&] {
-        const std::string name = "_NET_WM_CM_S" + std::to_string(c.screen);
-        return XInternAtom(c.display, name.c_str(), False);
-    }();
-    return XGetSelectionOwner(c.display, selection) != 0;
+    return XGetSelectionOwner(c.display, c.atoms.compositorSelection) != 0;
 }
 
 bool WaylandDisplaySet()
@@ -69,9 +39,8 @@ bool WaylandDisplaySet()
 const ScreenFacts& ServerFacts()
 {
     static const ScreenFacts facts = [] {
-        Connection& c = Open();
         ScreenFacts gathered;
-        gathered.outputNames = OutputNames(c.display, c.root);
+        gathered.outputNames = OutputNames();
         gathered.waylandDisplaySet = WaylandDisplaySet();
         return gathered;
     }();

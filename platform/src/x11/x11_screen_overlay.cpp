@@ -50,9 +50,8 @@ void DescribeOverlay(const Connection& c, Window window)
     hints.flags = InputHint;
     hints.input = False;
     XSetWMHints(c.display, window, &hints);
-    const Atom notification = XInternAtom(c.display, "_NET_WM_WINDOW_TYPE_NOTIFICATION", False);
     XChangeProperty(c.display, window, c.atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&notification), 1);
+                    reinterpret_cast<const unsigned char*>(&c.atoms.netWmWindowTypeNotification), 1);
     if (CanShapeInput(c.display))
         XShapeCombineRectangles(c.display, window, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
 }

@@ -155,9 +155,7 @@ long ReadWmState(Window window)
 bool WindowManagerRunning()
 {
     Connection& c = Open();
-    const std::string name = "WM_S" + std::to_string(c.screen);
-    const Atom selection = XInternAtom(c.display, name.c_str(), False);
-    return XGetSelectionOwner(c.display, selection) != 0;
+    return XGetSelectionOwner(c.display, c.atoms.windowManagerSelection) != 0;
 }
 
 }  // namespace x11
