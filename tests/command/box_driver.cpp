@@ -9,10 +9,7 @@ namespace command_test {
 
 namespace {
 
-bool Contains(const std::vector<Window>& windows, Window window)
-{
-    return std::find(windows.begin(), windows.end(), window) != windows.end();
-}
+using testing_x11::Contains;
 
 void Pause()
 {

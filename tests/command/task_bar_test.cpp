@@ -6,7 +6,6 @@
 
 #include <X11/Xutil.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,10 +21,7 @@ namespace {
 [[maybe_unused]] testing::Environment* const g_display =
     UseDisplay({1024, 768, 24, true, true, false, {"icewm", "--config=/dev/null"}});
 
-bool Contains(const std::vector<Atom>& atoms, Atom atom)
-{
-    return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
-}
+using testing_x11::Contains;
 
 std::string WindowName(const testing_x11::Probe& p, Window window)
 {

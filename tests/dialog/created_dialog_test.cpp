@@ -37,10 +37,7 @@ constexpr ExpectedControl kControls[] = {
 constexpr int kDialogWidthUnits = 320;
 constexpr int kDialogHeightUnits = 200;
 
-bool Contains(const std::vector<Atom>& atoms, Atom atom)
-{
-    return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
-}
+using testing_x11::Contains;
 
 TEST(CreatedDialog, HasTheTemplatesSizeAndItsThreeButtonsWithTheirTexts)
 {

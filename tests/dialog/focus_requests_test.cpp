@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "dialog_driver.h"
+#include "refusal_box.h"
 #include "resource.h"
 #include "scratch_directory.h"
 #include "steady_input.h"
-#include "test_tga_file.h"
 #include "x11_request_watch.h"
 
 #ifndef QUARRIN_DIALOG_TESTS_UNDER_OPENBOX
@@ -29,17 +29,6 @@
 namespace {
 
 constexpr bool kUnderAManager = QUARRIN_DIALOG_TESTS_UNDER_OPENBOX != 0;
-
-Window WaitForBox(testing_x11::Probe& p)
-{
-    Window box = 0;
-    p.WaitFor([&] {
-        const std::vector<Window> found = p.FindTopLevels("Error");
-        box = found.empty() ? 0 : found.front();
-        return box != 0 && p.IsShown(box) && p.FocusWindow() == box;
-    });
-    return box != 0 && p.IsShown(box) && p.FocusWindow() == box ? box : 0;
-}
 
 // The passive input model: the window takes keys (WM_HINTS input) and does not take part in
 // focus changes itself (no WM_TAKE_FOCUS).
@@ -65,7 +54,7 @@ TEST(FocusRequests, TheDialogTheBoxAndTheDialogAgainAreAskedForWithRealTimeStamp
     ASSERT_TRUE(watch.Ok()) << "the server records no requests";
     ScratchDirectory scratch;
     ASSERT_TRUE(scratch.Ok());
-    ASSERT_TRUE(WriteTestTga(10, 1, 1, {0xFF000000u}));  // refused: Test shows the box
+    ASSERT_TRUE(WriteRefusedImage());
 
     ObservedBlendDlg dialog;
     const ModalRun run = RunModal(dialog, [&](DialogDriver& driver) {
@@ -75,11 +64,12 @@ TEST(FocusRequests, TheDialogTheBoxAndTheDialogAgainAreAskedForWithRealTimeStamp
         SteadyKey(p, XK_Tab, true);  // Shift+Tab from OK: Test
         SteadyKey(p, XK_space);
         const Window box = WaitForBox(p);
-        ASSERT_NE(box, 0u) << "no message box with the focus";
+        ASSERT_NE(box, 0u) << "no message box";
+        ASSERT_EQ(p.FocusWindow(), box) << "the message box does not have the focus";
         ExpectPassiveInput(p, box, "the box");
         const std::vector<unsigned long> userTime = p.Cardinals(box, "_NET_WM_USER_TIME");
         SteadyKey(p, XK_Return);
-        ASSERT_TRUE(p.WaitFor([&] { return p.FindTopLevels("Error").empty(); }));
+        ASSERT_TRUE(BoxIsGone(p));
         ASSERT_TRUE(p.WaitFor([&] { return p.FocusWindow() == dialogWindow; })) << "the dialog did not get it back";
 
         const XID program = watch.ClientOf(dialogWindow);

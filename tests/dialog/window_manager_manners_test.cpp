@@ -31,10 +31,7 @@ namespace {
 // The desktop's scale the test server's resources set (1: none).
 constexpr int kScale = QUARRIN_DIALOG_TESTS_SCALE;
 
-bool Contains(const std::vector<Atom>& atoms, Atom atom)
-{
-    return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
-}
+using testing_x11::Contains;
 
 std::string HostName()
 {

@@ -8,7 +8,6 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -23,10 +22,7 @@
 
 namespace {
 
-bool Contains(const std::vector<Atom>& atoms, Atom atom)
-{
-    return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
-}
+using testing_x11::Contains;
 
 // A request to the window manager about a window, sent to the root as pagers and task bars send
 // them: _NET_CLOSE_WINDOW carries the time and then the source, _NET_ACTIVE_WINDOW the source first.

@@ -10,7 +10,6 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -18,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "blend_rule.h"
 #include "compositor_process.h"
 #include "program_process.h"
+#include "program_screen.h"
 #include "tga_file.h"
 #include "x11_probe.h"
 #include "xvfb_framebuffer.h"
@@ -40,44 +39,24 @@ constexpr int kWaitMs = 10000;
 // A window of the test's own under the right part of the block, where the click goes.
 constexpr Geometry kUnder{130, 112, 90, 60};
 
-std::uint32_t Desktop(int x, int y)
-{
-    return static_cast<std::uint32_t>((x * 7) & 0xFF) | (static_cast<std::uint32_t>((y * 3) & 0xFF) << 8) |
-           (static_cast<std::uint32_t>((x ^ y) & 0xFF) << 16);
-}
-
 std::uint32_t UnderPattern(int x, int y)
 {
     return static_cast<std::uint32_t>((x * 5 + 17) & 0xFF) | (static_cast<std::uint32_t>((x + y * 9) & 0xFF) << 8) |
            (static_cast<std::uint32_t>((200 - y * 2) & 0xFF) << 16);
 }
 
-// File order: the first row is the bottom of the picture. Alpha runs through 0, 255 and between.
-std::vector<std::uint32_t> ImagePixels()
+using program_test::DesktopPattern;
+
+// The picture: every pixel different, alpha 0, 255 and between.
+const program_test::FileImage& Image()
 {
-    std::vector<std::uint32_t> pixels;
-    for (int row = 0; row < kHeight; ++row)
-        for (int column = 0; column < kWidth; ++column) {
-            const auto i = static_cast<unsigned>(row * kWidth + column);
-            const unsigned alpha = column == 0 ? 0 : column == 1 ? 255 : (i * 37 + 90) % 256;
-            pixels.push_back(((i * 11) & 0xFF) | (((i * 5 + 40) & 0xFF) << 8) | (((255 - i) & 0xFF) << 16) |
-                             (alpha << 24));
-        }
-    return pixels;
+    static const program_test::FileImage image = program_test::FileImage::Mixed(kWidth, kHeight, 90);
+    return image;
 }
 
 Block Over(const Block& before)
 {
-    static const std::vector<std::uint32_t> image = ImagePixels();
-    Block after = before;
-    for (int row = 0; row < kHeight; ++row)
-        for (int column = 0; column < kWidth; ++column) {
-            const std::size_t at = static_cast<std::size_t>((kHeight - 1 - row) * kWidth + column);
-            after.pixels[at] =
-                ExpectedBlendPixel(image[static_cast<std::size_t>(row * kWidth + column)], before.pixels[at]) &
-                0x00FFFFFFu;
-        }
-    return after;
+    return Image().Over(before);
 }
 
 class CompositedScreen : public testing::Test {
@@ -93,12 +72,12 @@ protected:
         m_monitor = testing_x11::XvfbFramebuffer::Open(m_server->FramebufferPath(), why);
         ASSERT_NE(m_monitor, nullptr) << why;
         m_probe = std::make_unique<testing_x11::Probe>(testing_x11::ErrorHandler::IgnoreErrors);
-        m_probe->FillRoot(Desktop);
+        m_probe->FillRoot(DesktopPattern);
         char folder[] = "/tmp/quarrin-composited-XXXXXX";
         ASSERT_NE(mkdtemp(folder), nullptr);
         m_folder = folder;
-        ASSERT_TRUE(
-            testing_tga::WriteFile(m_folder + "/test.tga", testing_tga::Tga32Bytes(2, kWidth, kHeight, ImagePixels())));
+        ASSERT_TRUE(testing_tga::WriteFile(m_folder + "/test.tga",
+                                           testing_tga::Tga32Bytes(2, kWidth, kHeight, Image().pixels)));
     }
 
     void TearDown() override
@@ -124,20 +103,11 @@ protected:
     void StartProgram()
     {
         m_program = std::make_unique<ProgramProcess>(m_folder, std::vector<std::string>{}, m_server->DisplayName());
-        ASSERT_TRUE(m_probe->WaitFor(
-            [&] {
-                const auto found = m_probe->FindTopLevels("Quarrin");
-                m_dialog = found.size() == 1 ? found.front() : 0;
-                return m_dialog != 0 && m_probe->IsShown(m_dialog) && m_probe->Children(m_dialog).size() == 3 &&
-                       m_probe->FocusWindow() == m_dialog;
-            },
-            kWaitMs))
-            << "no dialog appeared; stderr: " << m_program->Stderr();
-        std::vector<Geometry> buttons;
-        for (Window child : m_probe->Children(m_dialog))
-            buttons.push_back(m_probe->GeometryOf(child));
-        m_test = *std::min_element(buttons.begin(), buttons.end(),
-                                   [](const Geometry& a, const Geometry& b) { return a.x < b.x; });
+        m_dialog = program_test::WaitForDialog(*m_probe, kWaitMs);
+        ASSERT_NE(m_dialog, 0u) << "no dialog appeared; stderr: " << m_program->Stderr();
+        ASSERT_TRUE(m_probe->WaitFor([&] { return m_probe->FocusWindow() == m_dialog; }, kWaitMs))
+            << "the dialog did not get the input focus";
+        m_test = program_test::ButtonsOf(*m_probe, m_dialog).test;
         ASSERT_TRUE(m_probe->WaitFor([&] { return ShowsText(m_test); }, kWaitMs)) << "the Test button never showed";
         m_under = m_probe->ShowPatternWindow(kUnder, UnderPattern);
         XSelectInput(m_probe->Connection(), m_under, ButtonPressMask);
@@ -151,9 +121,7 @@ protected:
     // Dark text in the middle of the button, on the monitor.
     bool ShowsText(const Geometry& button) const
     {
-        const Block inside = Monitor(button.x + 6, button.y + 6, button.width - 12, button.height - 12);
-        return std::count_if(inside.pixels.begin(), inside.pixels.end(),
-                             [](std::uint32_t pixel) { return testing_x11::Channel(pixel, 1) < 60; }) > 5;
+        return program_test::ShowsText(Monitor(button.x + 6, button.y + 6, button.width - 12, button.height - 12));
     }
 
     // Waits until the monitor has caught up with everything done so far: a new window of a colour
@@ -216,8 +184,8 @@ TEST_F(CompositedScreen, APressIsSeenStaysBlendsAgainLetsClicksThroughAndGoesWit
     const Block before = MonitorBlock();
     // The block lies over the dialog, over the test's window and over the desktop.
     ASSERT_EQ(before.At(kUnder.x - kBlockX + 3, kUnder.y - kBlockY + 3), UnderPattern(3, 3));
-    ASSERT_NE(before.At(5, 5), Desktop(kBlockX + 5, kBlockY + 5));
-    ASSERT_EQ(before.At(kWidth - 5, 5), Desktop(kBlockX + kWidth - 5, kBlockY + 5));
+    ASSERT_NE(before.At(5, 5), DesktopPattern(kBlockX + 5, kBlockY + 5));
+    ASSERT_EQ(before.At(kWidth - 5, 5), DesktopPattern(kBlockX + kWidth - 5, kBlockY + 5));
 
     PressTest();
     const Block once = Over(before);
@@ -269,7 +237,7 @@ TEST_F(CompositedScreen, APressIsSeenStaysBlendsAgainLetsClicksThroughAndGoesWit
         for (int x = kBlockX; x < kBlockX + kWidth; ++x) {
             const bool under =
                 x >= kUnder.x && y >= kUnder.y && x < kUnder.x + kUnder.width && y < kUnder.y + kUnder.height;
-            left.pixels.push_back(under ? UnderPattern(x - kUnder.x, y - kUnder.y) : Desktop(x, y));
+            left.pixels.push_back(under ? UnderPattern(x - kUnder.x, y - kUnder.y) : DesktopPattern(x, y));
         }
     EXPECT_TRUE(MonitorShows(left)) << "the overlay did not go with the program";
 }

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "blend_rule.h"
 #include "program_process.h"
+#include "program_screen.h"
 #include "tga_file.h"
 #include "x11_probe.h"
 #include "xvfb_server.h"
@@ -106,29 +106,20 @@ public:
             return;
         }
         m_program = std::make_unique<ProgramProcess>(m_folder, std::vector<std::string>{}, m_server->DisplayName());
-        m_ready = m_probe->WaitFor(
-            [&] {
-                const auto found = m_probe->FindTopLevels("Quarrin");
-                m_dialog = found.size() == 1 ? found.front() : 0;
-                return m_dialog != 0 && m_probe->IsShown(m_dialog) && m_probe->Children(m_dialog).size() == 3;
-            },
-            kWaitMs);
+        m_dialog = program_test::WaitForDialog(*m_probe, kWaitMs);
+        m_ready = m_dialog != 0;
         if (!m_ready) {
             ADD_FAILURE() << "no dialog appeared; stderr: " << m_program->Stderr();
             return;
         }
-        std::vector<Geometry> buttons;
+        // Test on the left, OK above Cancel on the right, in the dialog's client area.
         const Geometry client = m_probe->GeometryOf(m_dialog);
-        for (Window child : m_probe->Children(m_dialog)) {
-            Geometry g = m_probe->GeometryOf(child);
-            g.x -= client.x;
-            g.y -= client.y;
-            buttons.push_back(g);
+        program_test::DialogButtons buttons = program_test::ButtonsOf(*m_probe, m_dialog);
+        for (Geometry* button : {&buttons.test, &buttons.ok, &buttons.cancel}) {
+            button->x -= client.x;
+            button->y -= client.y;
         }
-        // Test on the left, OK above Cancel on the right.
-        std::sort(buttons.begin(), buttons.end(),
-                  [](const Geometry& a, const Geometry& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
-        m_layout = {client, buttons[0], buttons[1], buttons[2]};
+        m_layout = {client, buttons.test, buttons.ok, buttons.cancel};
         // Painted once every button shows its text.
         m_ready = m_probe->WaitFor(
             [&] {
@@ -266,24 +257,17 @@ TEST(DesktopScale, At192DpiTheDialogIsTwiceItsSizeAt96DpiAndItsTextTwiceAsHigh)
 TEST(DesktopScale, At192DpiTabAndSpacePressTestAndTheImageIsBlended)
 {
     constexpr int kWidth = 7, kHeight = 5;
-    std::vector<std::uint32_t> image;  // file order: the first row is the picture's bottom
+    program_test::FileImage image{kWidth, kHeight, {}};
     for (int i = 0; i < kWidth * kHeight; ++i)
-        image.push_back((static_cast<std::uint32_t>(i * 53 % 256) << 24) | static_cast<std::uint32_t>((i * 11) & 0xFF) |
-                        (static_cast<std::uint32_t>(255 - i * 7) << 8) |
-                        (static_cast<std::uint32_t>(i * 5 + 40) << 16));
-    Desktop desktop(kScaled200, testing_tga::Tga32Bytes(2, kWidth, kHeight, image));
+        image.pixels.push_back(
+            (static_cast<std::uint32_t>(i * 53 % 256) << 24) | static_cast<std::uint32_t>((i * 11) & 0xFF) |
+            (static_cast<std::uint32_t>(255 - i * 7) << 8) | (static_cast<std::uint32_t>(i * 5 + 40) << 16));
+    Desktop desktop(kScaled200, testing_tga::Tga32Bytes(2, kWidth, kHeight, image.pixels));
     ASSERT_TRUE(desktop.Ready());
     testing_x11::Probe& p = desktop.Probe();
 
     const Block before = p.ReadScreen(100, 100, kWidth, kHeight);
-    Block expected = before;
-    for (int row = 0; row < kHeight; ++row)
-        for (int column = 0; column < kWidth; ++column) {
-            const std::size_t at = static_cast<std::size_t>((kHeight - 1 - row) * kWidth + column);
-            expected.pixels[at] =
-                ExpectedBlendPixel(image[static_cast<std::size_t>(row * kWidth + column)], before.pixels[at]) &
-                0x00FFFFFFu;
-        }
+    const Block expected = image.Over(before);
     ASSERT_NE(expected.pixels, before.pixels) << "the image would change nothing to see";
     p.Key(XK_Tab);  // OK -> Cancel
     p.Key(XK_Tab);  // Cancel -> Test

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "blend_rule.h"
 #include "program_process.h"
+#include "program_screen.h"
 #include "tga_file.h"
 #include "x11_probe.h"
 #include "xvfb_server.h"
@@ -31,43 +31,13 @@ using testing_x11::Geometry;
 constexpr int kImageX = 100, kImageY = 100;
 constexpr int kWaitMs = 5000;
 
-// A picture whose rows and columns all differ and whose alpha runs through 0, 255 and between.
-struct Image {
-    int width = 24;
-    int height = 16;
-    std::vector<std::uint32_t> pixels;  // file order: the first row is the bottom of the picture
+using program_test::DesktopPattern;
+using program_test::FileImage;
 
-    Image()
-    {
-        for (int row = 0; row < height; ++row)
-            for (int column = 0; column < width; ++column) {
-                const unsigned i = static_cast<unsigned>(row * width + column);
-                const unsigned alpha = column == 0 ? 0 : column == 1 ? 255 : (i * 37) % 256;
-                pixels.push_back(((i * 11) & 0xFF) | (((i * 5 + 40) & 0xFF) << 8) | (((255 - i) & 0xFF) << 16) |
-                                 (alpha << 24));
-            }
-    }
-
-    // What the screen shows after the image is blended over before (read at (100, 100)).
-    Block Over(const Block& before) const
-    {
-        Block after = before;
-        for (int row = 0; row < height; ++row)
-            for (int column = 0; column < width; ++column) {
-                const int screenRow = height - 1 - row;  // the first file row is drawn at the bottom
-                const std::size_t at = static_cast<std::size_t>(screenRow * width + column);
-                after.pixels[at] =
-                    ExpectedBlendPixel(pixels[static_cast<std::size_t>(row * width + column)], before.pixels[at]) &
-                    0x00FFFFFFu;
-            }
-        return after;
-    }
-};
-
-std::uint32_t Desktop(int x, int y)
+// The picture of most tests: 24 x 16, every pixel different, alpha 0, 255 and between.
+FileImage Image()
 {
-    return static_cast<std::uint32_t>((x * 7) & 0xFF) | (static_cast<std::uint32_t>((y * 3) & 0xFF) << 8) |
-           (static_cast<std::uint32_t>((x ^ y) & 0xFF) << 16);
+    return FileImage::Mixed(24, 16);
 }
 
 class ProgramTest : public testing::Test {
@@ -78,7 +48,7 @@ protected:
         m_server = testing_x11::XvfbServer::Start({}, why);
         ASSERT_NE(m_server, nullptr) << why;
         m_probe = std::make_unique<testing_x11::Probe>(testing_x11::ErrorHandler::IgnoreErrors);
-        m_probe->FillRoot(Desktop);
+        m_probe->FillRoot(DesktopPattern);
         char folder[] = "/tmp/quarrin-program-XXXXXX";
         ASSERT_NE(mkdtemp(folder), nullptr);
         m_folder = folder;
@@ -93,7 +63,7 @@ protected:
         std::filesystem::remove_all(m_folder, ignored);
     }
 
-    void WriteImage(std::uint8_t type, const Image& image)
+    void WriteImage(std::uint8_t type, const FileImage& image)
     {
         ASSERT_TRUE(testing_tga::WriteFile(m_folder + "/test.tga",
                                            testing_tga::Tga32Bytes(type, image.width, image.height, image.pixels)));
@@ -104,22 +74,12 @@ protected:
     void Start(const std::vector<std::string>& arguments = {})
     {
         m_program = std::make_unique<ProgramProcess>(m_folder, arguments, m_server->DisplayName());
-        ASSERT_TRUE(m_probe->WaitFor(
-            [&] {
-                const auto found = m_probe->FindTopLevels("Quarrin");
-                m_dialog = found.size() == 1 ? found.front() : 0;
-                return m_dialog != 0 && m_probe->IsShown(m_dialog) && m_probe->Children(m_dialog).size() == 3;
-            },
-            kWaitMs))
-            << "no dialog appeared; stderr: " << m_program->Stderr();
-        std::vector<Geometry> buttons;
-        for (Window child : m_probe->Children(m_dialog))
-            buttons.push_back(m_probe->GeometryOf(child));
-        std::sort(buttons.begin(), buttons.end(),
-                  [](const Geometry& a, const Geometry& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
-        m_test = buttons[0];
-        m_ok = buttons[1];
-        m_cancel = buttons[2];
+        m_dialog = program_test::WaitForDialog(*m_probe, kWaitMs);
+        ASSERT_NE(m_dialog, 0u) << "no dialog appeared; stderr: " << m_program->Stderr();
+        const program_test::DialogButtons buttons = program_test::ButtonsOf(*m_probe, m_dialog);
+        m_test = buttons.test;
+        m_ok = buttons.ok;
+        m_cancel = buttons.cancel;
         // The dialog has painted once every button shows its text and the default one its focus;
         // keys reach it once the server has given it the input focus, which may come later.
         ASSERT_TRUE(m_probe->WaitFor(
@@ -132,9 +92,8 @@ protected:
     // Dark text in the middle of the button, inside its frame and focus rectangle.
     bool ShowsText(const Geometry& button) const
     {
-        const Block inside = m_probe->ReadScreen(button.x + 6, button.y + 6, button.width - 12, button.height - 12);
-        return std::count_if(inside.pixels.begin(), inside.pixels.end(),
-                             [](std::uint32_t pixel) { return testing_x11::Channel(pixel, 1) < 60; }) > 5;
+        return program_test::ShowsText(
+            m_probe->ReadScreen(button.x + 6, button.y + 6, button.width - 12, button.height - 12));
     }
 
     void Click(const Geometry& button) const
@@ -158,7 +117,7 @@ protected:
         return false;
     }
 
-    Block ImageArea(const Image& image) const
+    Block ImageArea(const FileImage& image) const
     {
         return m_probe->ReadScreen(kImageX, kImageY, image.width, image.height);
     }
@@ -203,7 +162,7 @@ TEST_F(ProgramTest, ShowsOneWindowNamedQuarrinWithTheFocusOnOk)
 // blends the image over what the screen shows then: the second over the first.
 TEST_F(ProgramTest, TestBlendsTheImageAtTheScreenPointAndEachPressBlendsAgain)
 {
-    const Image image;
+    const FileImage image = Image();
     WriteImage(2, image);
     Start();
 
@@ -318,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(EachWay, ProgramEnding, testing::ValuesIn(kEndings),
 
 TEST_F(ProgramTest, ArgumentsChangeNothing)
 {
-    const Image image;
+    const FileImage image = Image();
     WriteImage(2, image);
     Start({"--help", "-x", "test.tga", "other.tga"});
     const Block before = ImageArea(image);
@@ -336,7 +295,7 @@ TEST_F(ProgramTest, ArgumentsChangeNothing)
 // as it was.
 TEST_F(ProgramTest, TheHelpKeyDoesNothingHarmful)
 {
-    const Image image;
+    const FileImage image = Image();
     WriteImage(2, image);
     Start();
     m_probe->Key(XK_F1);

@@ -5,6 +5,7 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,6 +24,12 @@ struct Block {
 struct Geometry {
     int x = 0, y = 0, width = 0, height = 0;  // x, y on the root
 };
+
+// Whether a list of atoms or windows, as the server gives them, holds the one asked about.
+inline bool Contains(const std::vector<XID>& ids, XID id)
+{
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
 
 // Whose X error handler the process runs. Xlib has one for all connections: a test that runs the
 // platform in its own process keeps the platform's, which records errors and never exits; a test
