@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <random>
@@ -330,13 +331,8 @@ int main()
         int status = 0;
         waitpid(child, &status, 0);
     }
-    for (const Size& size : kSizes) {
-        unlink((FolderOf(base, size) + "/test.tga").c_str());
-        rmdir(FolderOf(base, size).c_str());
-    }
-    unlink((std::string(base) + "/warm-up/test.tga").c_str());
-    rmdir((std::string(base) + "/warm-up").c_str());
-    rmdir(base);
+    std::error_code ignored;
+    std::filesystem::remove_all(base, ignored);
     std::printf(
         "One press of Test on Xvfb 2048x1536x24, fastest of %d turns each; ms, the press over the floor,\n"
         "peak memory over the image's bytes, and the press's steps (ms).",

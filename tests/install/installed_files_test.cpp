@@ -12,12 +12,14 @@
 #include <string>
 
 #include "ico_file_reader.h"
-#include "png_pixels.h"
+#include "png_file.h"
 #include "run_command.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::PngPixels;
+using testing_support::ReadPng;
 
 const fs::path kPrefix = QUARRIN_INSTALL_ROOT;
 const fs::path kDesktopEntry = kPrefix / "share/applications/quarrin.desktop";
@@ -110,7 +112,7 @@ TEST(InstalledTree, DesktopEntryStartsTheInstalledProgramWithTheInstalledIcon)
 TEST(InstalledTree, IconsAreTheSizesTheirFoldersName)
 {
     for (int size : kIconSizes) {
-        const PngPixels icon = ReadPngPixels(IconPath(size));
+        const PngPixels icon = ReadPng(IconPath(size));
         ASSERT_TRUE(icon.read) << IconPath(size);
         EXPECT_EQ(icon.width, size);
         EXPECT_EQ(icon.height, size);
@@ -126,7 +128,7 @@ TEST(InstalledTree, IconsShowTheIconGroupsPictures)
     for (const IcoFileImage& image : images) {
         const std::vector<std::uint32_t> expected = DecodeFourBitImage(image);
         ASSERT_FALSE(expected.empty());
-        const PngPixels icon = ReadPngPixels(IconPath(image.width));
+        const PngPixels icon = ReadPng(IconPath(image.width));
         ASSERT_TRUE(icon.read) << image.width;
         ASSERT_EQ(icon.pixels.size(), expected.size());
         for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -139,7 +141,7 @@ TEST(InstalledTree, IconsShowTheIconGroupsPictures)
         groupColours.insert(colours.begin(), colours.end());
     }
     // The 48 pixel icon is the same drawing one size up: the same colours, transparency included.
-    const PngPixels large = ReadPngPixels(IconPath(48));
+    const PngPixels large = ReadPng(IconPath(48));
     ASSERT_TRUE(large.read);
     EXPECT_EQ(ColoursOf(large.pixels), groupColours);
 }

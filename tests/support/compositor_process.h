@@ -21,9 +21,6 @@ public:
     CompositorProcess(const CompositorProcess&) = delete;
     CompositorProcess& operator=(const CompositorProcess&) = delete;
 
-    // Where picom writes what it says.
-    const std::string& LogPath() const { return m_log; }
-
 private:
     CompositorProcess() = default;
     pid_t m_pid = -1;

@@ -2,7 +2,6 @@
 
 #include <X11/Xlib.h>
 #include <fcntl.h>
-#include <png.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -18,8 +17,10 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "child_process.h"
+#include "png_file.h"
 
 namespace testing_wayland {
 
@@ -381,21 +382,14 @@ testing_x11::Block WaylandDesktop::Capture() const
         testing_support::StopChild(grim);
         return block;
     }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0)
+    testing_support::PngPixels picture = testing_support::ReadPng(path);
+    if (!picture.read)
         return block;
-    image.format = PNG_FORMAT_BGRA;
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(image.width) * image.height);
-    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
-        png_image_free(&image);
-        return block;
-    }
-    for (std::uint32_t& pixel : pixels)
+    for (std::uint32_t& pixel : picture.pixels)
         pixel &= 0x00ffffffu;
-    block.width = static_cast<int>(image.width);
-    block.height = static_cast<int>(image.height);
-    block.pixels = std::move(pixels);
+    block.width = picture.width;
+    block.height = picture.height;
+    block.pixels = std::move(picture.pixels);
     unlink(path.c_str());
     return block;
 }

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
+
+#include <cstdint>
 
 #include "wayland_desktop.h"
 #include "x11_probe.h"
@@ -13,21 +14,6 @@ namespace {
 using testing_wayland::DesktopOptions;
 using testing_wayland::WaylandDesktop;
 using testing_x11::Probe;
-
-// An override-redirect window in one colour, shown by XWayland at its X position above everything.
-Window ShowColour(Display* display, int x, int y, int width, int height, unsigned long colour)
-{
-    XSetWindowAttributes attributes{};
-    attributes.override_redirect = True;
-    attributes.background_pixel = colour;
-    const Window window = XCreateWindow(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
-                                        static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
-                                        CWOverrideRedirect | CWBackPixel, &attributes);
-    XSelectInput(display, window, ButtonPressMask);
-    XMapRaised(display, window);
-    XSync(display, False);
-    return window;
-}
 
 struct Case {
     int scale;
@@ -57,8 +43,8 @@ TEST_P(DesktopTest, AnXWindowShowsInTheOutputsPictureAtItsScaledPosition)
     EXPECT_EQ(probe.ScreenWidth(), c.xWidth);
     EXPECT_EQ(probe.ScreenHeight(), c.xHeight);
 
-    const unsigned long colour = 0x3080c0;
-    ShowColour(probe.Connection(), 100, 100, 20, 10, colour);
+    const std::uint32_t colour = 0x3080c0;
+    probe.ShowPatternWindow({100, 100, 20, 10}, [&](int, int) { return colour; });
     testing_x11::Block picture;
     const bool shown = probe.WaitFor([&] {
         picture = desktop->Capture();
@@ -85,7 +71,10 @@ TEST(Desktop, XTestReachesAnXWindow)
     Probe probe;
     Display* program = XOpenDisplay(nullptr);
     ASSERT_NE(program, nullptr);
-    const Window window = ShowColour(program, 100, 100, 50, 50, 0xffffff);
+    // The probe's window, with its clicks going to the program as if the program had made it.
+    const Window window = probe.ShowPatternWindow({100, 100, 50, 50}, [](int, int) { return 0xffffffu; });
+    XSelectInput(program, window, ButtonPressMask);
+    XSync(program, False);
     probe.Click(120, 120);
     XEvent event{};
     const bool pressed = probe.WaitFor([&] {

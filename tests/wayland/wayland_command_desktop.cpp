@@ -8,7 +8,6 @@
 #include <vector>
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include "box_driver.h"
 #include "afx/wnd.h"
@@ -91,48 +90,12 @@ testing::Environment* UseDesktop(const testing_wayland::DesktopOptions& options)
 
 bool ShowPattern(int x, int y, int width, int height)
 {
-    Display* display = CommandDesktop::Probe().Connection();
-    XSetWindowAttributes attributes{};
-    attributes.override_redirect = True;
-    const Window window = XCreateWindow(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
-                                        static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
-                                        CWOverrideRedirect, &attributes);
-    // The pattern as the window's background: the server repaints it by itself.
-    const Pixmap pixmap = XCreatePixmap(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                                        static_cast<unsigned>(DefaultDepth(display, DefaultScreen(display))));
-    XImage* image = XGetImage(display, pixmap, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                              AllPlanes, ZPixmap);
-    if (image == nullptr)
-        return false;
-    for (int j = 0; j < height; ++j)
-        for (int i = 0; i < width; ++i)
-            XPutPixel(image, i, j, command_test::DesktopPattern(x + i, y + j));
-    const GC gc = XCreateGC(display, pixmap, 0, nullptr);
-    XPutImage(display, pixmap, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
-    XFreeGC(display, gc);
-    XDestroyImage(image);
-    XSetWindowBackgroundPixmap(display, window, pixmap);
-    XFreePixmap(display, pixmap);
-    XMapRaised(display, window);
-    XSync(display, False);
+    CommandDesktop::Probe().ShowPatternWindow({x, y, width, height},
+                                              [&](int i, int j) { return command_test::DesktopPattern(x + i, y + j); });
     return CommandDesktop::Probe().WaitFor([&] {
         const testing_x11::Block shown = ShownAtXPixels(x, y, 1, 1);
         return shown.width == 1 && shown.At(0, 0) == command_test::DesktopPattern(x, y);
     });
-}
-
-testing_x11::Block Shown(int x, int y, int width, int height)
-{
-    const testing_x11::Block all = CommandDesktop::Desktop().Capture();
-    testing_x11::Block block;
-    if (x < 0 || y < 0 || x + width > all.width || y + height > all.height)
-        return block;
-    block.width = width;
-    block.height = height;
-    for (int j = 0; j < height; ++j)
-        for (int i = 0; i < width; ++i)
-            block.pixels.push_back(all.At(x + i, y + j));
-    return block;
 }
 
 testing_x11::Block ShownAtXPixels(int x, int y, int width, int height)

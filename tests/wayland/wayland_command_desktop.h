@@ -41,9 +41,6 @@ testing::Environment* UseDesktop(const testing_wayland::DesktopOptions& options)
 // every window. Returns once grim shows it.
 bool ShowPattern(int x, int y, int width, int height);
 
-// The width x height block at (x, y) of what the outputs show, in output pixels.
-testing_x11::Block Shown(int x, int y, int width, int height);
-
 // The block that shows each X pixel at (x, y) of the X screen: the output pixel at (x, y) times the
 // output scale, the top-left one of the group that magnifies it.
 testing_x11::Block ShownAtXPixels(int x, int y, int width, int height);

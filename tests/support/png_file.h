@@ -1,10 +1,13 @@
 #pragma once
 
-// A PNG file's pixels, through libpng, in the form the test's icon file reader gives.
+// A PNG file's pixels, through libpng: the pictures other programs write (grim's screenshots, the
+// installed icons), as one 0xAARRGGBB word per pixel.
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace testing_support {
 
 struct PngPixels {
     bool read = false;  // false: not a PNG file libpng can read
@@ -14,4 +17,6 @@ struct PngPixels {
     std::vector<std::uint32_t> pixels;
 };
 
-PngPixels ReadPngPixels(const std::string& path);
+PngPixels ReadPng(const std::string& path);
+
+}  // namespace testing_support

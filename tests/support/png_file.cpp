@@ -1,22 +1,22 @@
-#include "png_pixels.h"
+#include "png_file.h"
 
 #include <png.h>
 
-#include <cstring>
 #include <utility>
 
-PngPixels ReadPngPixels(const std::string& path)
+namespace testing_support {
+
+PngPixels ReadPng(const std::string& path)
 {
     PngPixels result;
-    png_image image;
-    std::memset(&image, 0, sizeof image);
+    png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0)
         return result;
     // BGRA bytes are one little-endian 0xAARRGGBB word per pixel.
     image.format = PNG_FORMAT_BGRA;
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(image.width) * image.height);
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
         png_image_free(&image);
         return result;
     }
@@ -26,3 +26,5 @@ PngPixels ReadPngPixels(const std::string& path)
     result.pixels = std::move(pixels);
     return result;
 }
+
+}  // namespace testing_support
