@@ -23,7 +23,7 @@ std::vector<std::uint8_t> Tga32Bytes(std::uint8_t imageType, int width, int heig
     return bytes;
 }
 
-bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
+bool WriteFile(const std::string& path, std::span<const std::uint8_t> bytes)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)

@@ -3,6 +3,7 @@
 // test.tga files as the graphical tests write them.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,8 @@ namespace testing_tga {
 std::vector<std::uint8_t> Tga32Bytes(std::uint8_t imageType, int width, int height,
                                      const std::vector<std::uint32_t>& pixels = {});
 
-// Writes the bytes to the file; false when it cannot.
-bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
+// Writes the bytes to the file, replacing what it held; false when it cannot, errno then saying
+// why. Needs no test framework: the TGA reader's fuzz target writes its inputs with it too.
+bool WriteFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace testing_tga
