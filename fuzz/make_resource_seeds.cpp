@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "resource_parse_checks.h"
 #include "resources/compiled_resources.h"
 
 extern "C" {
@@ -19,10 +20,6 @@ extern const std::size_t quarrin_resource_size;
 }
 
 namespace {
-
-constexpr WORD kIcon = 3;
-constexpr WORD kDialog = 5;
-constexpr WORD kIconGroup = 14;
 
 bool Write(const std::filesystem::path& file, std::span<const std::byte> bytes)
 {
@@ -47,19 +44,22 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: the program's compiled resources do not parse\n", argv[0]);
         return 1;
     }
-    bool written = Write(folder / "compiled_resources_parse" / "quarrin.res", file);
+    bool written = true;
     int seeds = 0;
-    for (const CompiledResource& resource : *resources) {
-        const char* target = resource.type.IsOrdinal(kDialog)      ? "dialog_template_parse"
-                             : resource.type.IsOrdinal(kIconGroup) ? "icon_group_parse"
-                             : resource.type.IsOrdinal(kIcon)      ? "icon_image_parse"
-                                                                   : nullptr;
-        if (target == nullptr) {
+    for (const ResourceParseTarget& target : kResourceParseTargets) {
+        if (target.resourceType == 0) {
+            written = Write(folder / target.name / "quarrin.res", file) && written;
             continue;
         }
-        const std::string name = resource.name.ordinal ? std::to_string(*resource.name.ordinal) : resource.name.name;
-        written = Write(folder / target / ("resource_" + name), resource.data) && written;
-        ++seeds;
+        for (const CompiledResource& resource : *resources) {
+            if (!resource.type.IsOrdinal(target.resourceType)) {
+                continue;
+            }
+            const std::string name =
+                resource.name.ordinal ? std::to_string(*resource.name.ordinal) : resource.name.name;
+            written = Write(folder / target.name / ("resource_" + name), resource.data) && written;
+            ++seeds;
+        }
     }
     if (!written || seeds == 0) {
         std::fprintf(stderr, "%s: could not write the seeds to %s\n", argv[0], folder.c_str());

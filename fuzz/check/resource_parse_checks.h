@@ -11,6 +11,7 @@
 // order, with room for a header before it, and the last entry must end at the end of the file.
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -18,3 +19,19 @@ std::string CheckCompiledResourcesParse(std::span<const std::byte> bytes);
 std::string CheckDialogTemplateParse(std::span<const std::byte> bytes);
 std::string CheckIconGroupParse(std::span<const std::byte> bytes);
 std::string CheckIconImageParse(std::span<const std::byte> bytes);
+
+// The resource parsers' fuzz targets: each one's name (its folder under fuzz/regressions and among
+// the seeds), its check, and the type of the program's resources it is seeded with (0: the whole
+// compiled file). The seed writer and the test that replays the inputs both go by this table.
+struct ResourceParseTarget {
+    const char* name;
+    std::string (*check)(std::span<const std::byte>);
+    std::uint16_t resourceType;
+};
+
+inline constexpr ResourceParseTarget kResourceParseTargets[] = {
+    {"compiled_resources_parse", CheckCompiledResourcesParse, 0},
+    {"dialog_template_parse", CheckDialogTemplateParse, 5},  // RT_DIALOG
+    {"icon_group_parse", CheckIconGroupParse, 14},           // RT_GROUP_ICON
+    {"icon_image_parse", CheckIconImageParse, 3},            // RT_ICON
+};

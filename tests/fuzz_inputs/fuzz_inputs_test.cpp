@@ -98,30 +98,19 @@ TEST_F(FuzzTgaInputs, KeptAndSeedInputsHoldThroughTheReader)
 // Each resource parser's kept inputs, then the program's own resources given to the same check.
 TEST(FuzzResourceInputs, KeptInputsAndTheProgramsResourcesHold)
 {
-    struct Target {
-        const char* name;
-        std::string (*check)(std::span<const std::byte>);
-        int type;  // the resources of the program it is seeded with; 0: the whole file
-    };
-    const Target targets[] = {
-        {"compiled_resources_parse", CheckCompiledResourcesParse, 0},
-        {"dialog_template_parse", CheckDialogTemplateParse, 5},
-        {"icon_group_parse", CheckIconGroupParse, 14},
-        {"icon_image_parse", CheckIconImageParse, 3},
-    };
     const auto file = std::as_bytes(std::span{quarrin_resource_bytes, quarrin_resource_size});
     const auto resources = ParseCompiledResources(file);
     ASSERT_TRUE(resources.has_value()) << "the program's compiled resources do not parse";
-    for (const Target& target : targets) {
+    for (const ResourceParseTarget& target : kResourceParseTargets) {
         SCOPED_TRACE(target.name);
         CheckEveryFile({kFuzz / "regressions" / target.name}, ResourceCheck(target.check));
         int seeds = 0;
-        if (target.type == 0) {
+        if (target.resourceType == 0) {
             EXPECT_EQ(target.check(file), "");
             ++seeds;
         }
         for (const CompiledResource& resource : *resources) {
-            if (target.type != 0 && resource.type.IsOrdinal(static_cast<WORD>(target.type))) {
+            if (target.resourceType != 0 && resource.type.IsOrdinal(target.resourceType)) {
                 EXPECT_EQ(target.check(resource.data), "") << "resource " << resource.name.ordinal.value_or(0);
                 ++seeds;
             }
