@@ -164,27 +164,23 @@ TEST_F(OutOfMemory, ACopyWithNoRoomForAStripFailsAndTheProgramGoesOn)
 {
     const int status = InChild([] {
         GetSystemMetrics(SM_CXSCREEN);
-        const BITMAPINFO info = testing_gdi::DibInfo(kWidth, kHeight);
-        void* bits = nullptr;
-        HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        // The bitmap is made before the limit: only the copy is to be starved.
+        testing_gdi::MemoryBitmap memory(kWidth, kHeight);
         HDC screen = GetDC(nullptr);
-        HDC memory = CreateCompatibleDC(nullptr);
-        if (bitmap == nullptr || screen == nullptr || memory == nullptr || SelectObject(memory, bitmap) == nullptr)
+        if (!memory.Ok() || screen == nullptr)
             return 2;
         rlimit before{};
         getrlimit(RLIMIT_AS, &before);
         if (!LimitTo(32 * 1024))
             return 3;
-        const BOOL starved = BitBlt(memory, 0, 0, kWidth, kHeight, screen, 100, 100, SRCCOPY);
+        const BOOL starved = BitBlt(memory.dc, 0, 0, kWidth, kHeight, screen, 100, 100, SRCCOPY);
         if (setrlimit(RLIMIT_AS, &before) != 0)
             return 4;
         if (starved)
             return 5;  // it should have had no room
         // Still connected: the same copy works once there is room.
-        const BOOL copied = BitBlt(memory, 0, 0, kWidth, kHeight, screen, 100, 100, SRCCOPY);
-        DeleteDC(memory);
+        const BOOL copied = BitBlt(memory.dc, 0, 0, kWidth, kHeight, screen, 100, 100, SRCCOPY);
         ReleaseDC(nullptr, screen);
-        DeleteObject(bitmap);
         return copied ? 0 : 6;
     });
     EXPECT_EQ(status, 0) << "2: no bitmap; 3: no limit; 4: the limit stayed; 5: the starved copy succeeded; "
