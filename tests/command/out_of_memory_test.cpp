@@ -25,6 +25,7 @@
 #include "address_sanitizer.h"
 #include "afx/wnd.h"
 #include "overlay_test_command.h"
+#include "scratch_directory.h"
 #include "tga_file.h"
 #include "memory_bitmap.h"
 #include "win/gdi.h"
@@ -100,8 +101,8 @@ protected:
         options.sharedMemory = false;
         s_server = testing_x11::XvfbServer::Start(options, why).release();
         ASSERT_NE(s_server, nullptr) << why;
-        ASSERT_NE(mkdtemp(s_folder), nullptr);
-        ASSERT_EQ(chdir(s_folder), 0);
+        s_folder = new ScratchDirectory("quarrin-out-of-memory");
+        ASSERT_TRUE(s_folder->Ok());
         // Written by a child: blocks of this size freed here would be kept for reuse, and the
         // children below would find room for their pixel block and bitmap that no limit counts.
         const int written = InChild([] {
@@ -115,8 +116,8 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        unlink("test.tga");
-        rmdir(s_folder);
+        delete s_folder;
+        s_folder = nullptr;
         delete s_server;
     }
     void SetUp() override
@@ -126,10 +127,10 @@ protected:
 #endif
     }
     static testing_x11::XvfbServer* s_server;
-    static char s_folder[];
+    static ScratchDirectory* s_folder;
 };
 testing_x11::XvfbServer* OutOfMemory::s_server = nullptr;
-char OutOfMemory::s_folder[] = "/tmp/quarrin-out-of-memory-XXXXXX";
+ScratchDirectory* OutOfMemory::s_folder = nullptr;
 
 TEST_F(OutOfMemory, APressWithRoomForTheImageAndTheBitmapOnlyStillBlends)
 {

@@ -23,6 +23,7 @@
 
 #include "afx/wnd.h"
 #include "overlay_test_command.h"
+#include "scratch_directory.h"
 #include "tga_file.h"
 #include "win/window.h"
 #include "xvfb_server.h"
@@ -89,9 +90,8 @@ bool Reaped(pid_t child, int timeoutMs)
 
 TEST(ServerLoss, DuringPressesLeavesNoSharedSegment)
 {
-    char folder[] = "/tmp/quarrin-server-loss-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    ASSERT_EQ(chdir(folder), 0);
+    const ScratchDirectory folder("quarrin-server-loss");
+    ASSERT_TRUE(folder.Ok());
     constexpr int kWidth = 900, kHeight = 600;
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kWidth) * kHeight);
     std::mt19937 random(7);
@@ -149,8 +149,6 @@ TEST(ServerLoss, DuringPressesLeavesNoSharedSegment)
         for (const std::string& id : left)  // do not leave them to the machine either
             std::system(("ipcrm -m " + id + " >/dev/null 2>&1").c_str());
     }
-    unlink("test.tga");
-    rmdir(folder);
 }
 
 }  // namespace

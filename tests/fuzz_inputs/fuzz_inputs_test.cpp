@@ -3,7 +3,6 @@
 // program's own resources, which seed the parsers' targets.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "resource_parse_checks.h"
+#include "scratch_directory.h"
 #include "resources/compiled_resources.h"
 #include "tga_read_check.h"
 
@@ -68,25 +68,10 @@ const fs::path kFuzz{QUARRIN_FUZZ_DIR};
 // The reader reads test.tga of the current directory: each test runs in a new folder of its own.
 class FuzzTgaInputs : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_previous = fs::current_path();
-        std::string pattern = (fs::temp_directory_path() / "quarrin-fuzz-inputs-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        fs::current_path(m_folder);
-    }
-    void TearDown() override
-    {
-        fs::current_path(m_previous);
-        if (!m_folder.empty()) {
-            fs::remove_all(m_folder);
-        }
-    }
+    void SetUp() override { ASSERT_TRUE(m_folder.Ok()); }
 
 private:
-    fs::path m_previous;
-    fs::path m_folder;
+    ScratchDirectory m_folder{"quarrin-fuzz-inputs"};
 };
 
 TEST_F(FuzzTgaInputs, KeptAndSeedInputsHoldThroughTheReader)

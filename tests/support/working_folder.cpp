@@ -12,11 +12,17 @@ bool WorkingFolder::Enter(const std::string& pattern)
 {
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    if (mkdtemp(name.data()) == nullptr)
+    std::error_code error;
+    const std::filesystem::path previous = std::filesystem::current_path(error);
+    if (error || mkdtemp(name.data()) == nullptr)
         return false;
+    std::filesystem::current_path(name.data(), error);
+    if (error) {
+        std::filesystem::remove(name.data(), error);
+        return false;
+    }
     m_folder = name.data();
-    m_previous = std::filesystem::current_path().string();
-    std::filesystem::current_path(m_folder);
+    m_previous = previous.string();
     return true;
 }
 

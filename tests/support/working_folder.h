@@ -9,11 +9,13 @@ namespace testing_support {
 
 class WorkingFolder {
 public:
-    // Makes a folder from the mkdtemp template (ending in XXXXXX) and moves into it; false if it
-    // cannot be made.
+    // Makes a folder from the mkdtemp template (ending in XXXXXX) and moves into it; false, and
+    // nothing left behind, if it cannot be made or entered.
     bool Enter(const std::string& pattern);
     // Moves back to the folder current before; with remove, removes this one and all in it.
     void Leave(bool remove);
+    // The folder while it is entered; empty otherwise.
+    const std::string& Path() const { return m_folder; }
 
 private:
     std::string m_folder;
