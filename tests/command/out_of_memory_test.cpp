@@ -11,20 +11,19 @@
 
 #include <malloc.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
+#include <functional>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "address_sanitizer.h"
 #include "afx/wnd.h"
 #include "overlay_test_command.h"
+#include "run_in_child.h"
 #include "scratch_directory.h"
 #include "tga_file.h"
 #include "memory_bitmap.h"
@@ -73,23 +72,9 @@ bool LimitTo(std::size_t moreBytes)
 
 // body's result as the child's exit status; -1 when it did not exit normally, -2 when it had not
 // ended after 30 s (a message box nobody dismisses, say) and was killed.
-template <typename Body>
-int InChild(Body body)
+int InChild(const std::function<int()>& body)
 {
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(body());
-    int status = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (waitpid(child, &status, WNOHANG) != child) {
-        if (std::chrono::steady_clock::now() > end) {
-            kill(child, SIGKILL);
-            waitpid(child, nullptr, 0);
-            return -2;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return RunInChild(body, std::chrono::seconds(30));
 }
 
 class OutOfMemory : public testing::Test {

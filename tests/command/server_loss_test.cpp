@@ -23,6 +23,7 @@
 
 #include "afx/wnd.h"
 #include "overlay_test_command.h"
+#include "run_in_child.h"
 #include "scratch_directory.h"
 #include "tga_file.h"
 #include "win/window.h"
@@ -76,18 +77,6 @@ std::vector<std::string> SegmentsMadeBy(pid_t pid)
     }
 }
 
-// Waits for the child to end; false when it has not within the time.
-bool Reaped(pid_t child, int timeoutMs)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < end) {
-        if (waitpid(child, nullptr, WNOHANG) == child)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
-
 TEST(ServerLoss, DuringPressesLeavesNoSharedSegment)
 {
     const ScratchDirectory folder("quarrin-server-loss");
@@ -134,7 +123,7 @@ TEST(ServerLoss, DuringPressesLeavesNoSharedSegment)
         if (round % 6 != 0)
             std::this_thread::sleep_for(std::chrono::microseconds(60 * (round % 6)));
         kill(server->ServerPid(), SIGKILL);
-        const bool ended = Reaped(child, 20000);
+        const bool ended = WaitForChild(child, std::chrono::seconds(20));
         if (!ended) {
             kill(child, SIGKILL);
             waitpid(child, nullptr, 0);
