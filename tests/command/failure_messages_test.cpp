@@ -13,7 +13,7 @@
 #include "overlay_test_command.h"
 #include "tga_picture.h"
 #include "win/message_box.h"
-#include "x11/x11_screen_kind.h"
+#include "screen/screen_kind.h"
 
 namespace command_test {
 namespace {

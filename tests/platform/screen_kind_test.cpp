@@ -5,8 +5,8 @@
 
 #include <X11/Xlib.h>
 
-#include "x11/x11_connection.h"
-#include "x11/x11_screen_kind.h"
+#include "x11/connection/x11_connection.h"
+#include "screen/screen_kind.h"
 #include "x11_probe.h"
 #include "xvfb_server.h"
 

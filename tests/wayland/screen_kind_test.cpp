@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "wayland_desktop.h"
-#include "x11/x11_connection.h"
-#include "x11/x11_screen_kind.h"
+#include "x11/connection/x11_connection.h"
+#include "screen/screen_kind.h"
 
 namespace {
 

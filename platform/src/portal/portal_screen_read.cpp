@@ -5,8 +5,8 @@
 #include "portal/portal_block_mapping.h"
 #include "portal/portal_picture.h"
 #include "portal/portal_screenshot.h"
-#include "x11/x11_connection.h"
-#include "x11/x11_output_layout.h"
+#include "x11/connection/x11_connection.h"
+#include "x11/connection/x11_output_layout.h"
 
 namespace portal {
 

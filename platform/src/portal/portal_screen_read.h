@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "portal/portal_failure.h"
-#include "x11/x11_screen_blocks.h"
+#include "x11/drawing/x11_pixel_blocks.h"
 
 namespace portal {
 

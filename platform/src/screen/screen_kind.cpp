@@ -1,0 +1,95 @@
+#include "screen/screen_kind.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+
+#include "x11/connection/x11_connection.h"
+#include "x11/connection/x11_output_layout.h"
+
+namespace x11 {
+
+namespace {
+
+std::optional<ScreenKind> g_forced;
+
+bool IsXWaylandOutputName(const std::string& name)
+{
+    constexpr std::string_view kPrefix = "XWAYLAND";
+    if (name.size() <= kPrefix.size() || name.compare(0, kPrefix.size(), kPrefix) != 0)
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(kPrefix.size()), name.end(),
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+bool CompositorSelectionOwned(const Connection& c)
+{
+    return XGetSelectionOwner(c.display, c.atoms.compositorSelection) != 0;
+}
+
+bool WaylandDisplaySet()
+{
+    const char* value = std::getenv("WAYLAND_DISPLAY");
+    return value != nullptr && *value != '\0';
+}
+
+// What does not change while the connection lasts: the server is XWayland or it is not.
+const ScreenFacts& ServerFacts()
+{
+    static const ScreenFacts facts = [] {
+        ScreenFacts gathered;
+        gathered.outputNames = OutputNames();
+        gathered.waylandDisplaySet = WaylandDisplaySet();
+        return gathered;
+    }();
+    return facts;
+}
+
+}  // namespace
+
+ScreenKind DecideScreenKind(const ScreenFacts& facts)
+{
+    if (std::any_of(facts.outputNames.begin(), facts.outputNames.end(), IsXWaylandOutputName))
+        return ScreenKind::XWayland;
+    if (facts.outputNames.empty() && facts.waylandDisplaySet)
+        return ScreenKind::XWayland;
+    return facts.compositorSelectionOwned ? ScreenKind::Composited : ScreenKind::PlainX;
+}
+
+ScreenFacts GatherScreenFacts()
+{
+    ScreenFacts facts = ServerFacts();
+    facts.compositorSelectionOwned = CompositorSelectionOwned(Open());
+    return facts;
+}
+
+ScreenKind CurrentScreenKind()
+{
+    if (g_forced)
+        return *g_forced;
+    return DecideScreenKind(GatherScreenFacts());
+}
+
+void ForceScreenKind(ScreenKind kind)
+{
+    g_forced = kind;
+}
+
+void ClearForcedScreenKind()
+{
+    g_forced.reset();
+}
+
+const char* ScreenKindName(ScreenKind kind)
+{
+    switch (kind) {
+    case ScreenKind::PlainX: return "a plain X screen";
+    case ScreenKind::Composited: return "a composited X screen";
+    case ScreenKind::XWayland: return "XWayland";
+    }
+    return "?";
+}
+
+}  // namespace x11

@@ -1,0 +1,134 @@
+#include <cstdlib>
+#include <memory>
+
+#include "win/gdi.h"
+#include "winapi/gdi/dib_memory.h"
+#include "winapi/gdi/gdi_objects.h"
+#include "winapi/handle_table.h"
+
+namespace {
+
+HandleTable<GdiObjectRecord, HGDIOBJ, HandleKind::GdiObjects> g_objects;
+
+struct SystemColor {
+    int index;
+    COLORREF color;
+};
+
+// A classic light-grey three-dimensional scheme.
+constexpr SystemColor kSystemColors[] = {
+    {COLOR_WINDOW, RGB(255, 255, 255)},  {COLOR_WINDOWTEXT, RGB(0, 0, 0)},
+    {COLOR_BTNFACE, RGB(212, 208, 200)}, {COLOR_BTNSHADOW, RGB(128, 128, 128)},
+    {COLOR_BTNTEXT, RGB(0, 0, 0)},       {COLOR_BTNHIGHLIGHT, RGB(255, 255, 255)},
+    {COLOR_3DDKSHADOW, RGB(64, 64, 64)}, {COLOR_3DLIGHT, RGB(212, 208, 200)},
+};
+
+}  // namespace
+
+GdiObjectRecord* LiveGdiObject(HGDIOBJ handle)
+{
+    return g_objects.Find(handle);
+}
+
+bool AddGdiObject(GdiObjectRecord* object)
+{
+    object->handle = g_objects.Add(object);
+    return object->handle != nullptr;
+}
+
+void RegisterStockObject(GdiObjectRecord* object)
+{
+    object->stock = true;
+    AddGdiObject(object);
+}
+
+HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset)
+{
+    if (bits != nullptr)
+        *bits = nullptr;
+    if (dc != nullptr && LiveDc(dc) == nullptr)
+        return nullptr;
+    if (info == nullptr || usage != DIB_RGB_COLORS || section != nullptr || offset != 0)
+        return nullptr;
+    const BITMAPINFOHEADER& header = info->bmiHeader;
+    if (header.biSize < sizeof(BITMAPINFOHEADER) || header.biPlanes != 1 || header.biBitCount != 32 ||
+        header.biCompression != BI_RGB || header.biWidth <= 0 || header.biHeight == 0 || header.biHeight == INT32_MIN)
+        return nullptr;
+
+    const std::uint64_t width = static_cast<std::uint64_t>(header.biWidth);
+    const std::uint64_t height = static_cast<std::uint64_t>(header.biHeight < 0 ? -header.biHeight : header.biHeight);
+    const std::uint64_t bytes = width * height * 4;
+    if (bytes > kMaxDibSectionBytes)
+        return nullptr;
+    std::unique_ptr<DibMemory> memory = TakeDibMemory(static_cast<int>(width), static_cast<int>(height));
+    if (memory == nullptr)
+        return nullptr;
+    std::uint32_t* const pixels = memory->bits;
+
+    auto* bitmap = new GdiObjectRecord;
+    bitmap->kind = GdiKind::Bitmap;
+    bitmap->width = static_cast<int>(width);
+    bitmap->height = static_cast<int>(height);
+    bitmap->bottomUp = header.biHeight > 0;
+    bitmap->bits = pixels;
+    bitmap->memory = memory.release();
+    if (!AddGdiObject(bitmap)) {
+        GiveBackDibMemory(std::unique_ptr<DibMemory>(bitmap->memory));
+        delete bitmap;
+        return nullptr;
+    }
+    if (bits != nullptr)
+        *bits = pixels;
+    return bitmap->handle;
+}
+
+BOOL DeleteObject(HGDIOBJ handle)
+{
+    GdiObjectRecord* object = LiveGdiObject(handle);
+    if (object == nullptr)
+        return FALSE;
+    if (object->stock)
+        return TRUE;
+    if (object->selectedInto != nullptr)  // still in a device context: it must come out first
+        return FALSE;
+    GiveBackDibMemory(std::unique_ptr<DibMemory>(object->memory));
+    g_objects.Remove(object->handle);
+    delete object;
+    return TRUE;
+}
+
+HBRUSH CreateSolidBrush(COLORREF color)
+{
+    auto* brush = new GdiObjectRecord;
+    brush->kind = GdiKind::Brush;
+    brush->color = color & 0x00FFFFFF;
+    if (!AddGdiObject(brush)) {
+        delete brush;
+        return nullptr;
+    }
+    return brush->handle;
+}
+
+COLORREF GetSysColor(int index)
+{
+    for (const SystemColor& entry : kSystemColors)
+        if (entry.index == index)
+            return entry.color;
+    return RGB(0, 0, 0);
+}
+
+HBRUSH GetSysColorBrush(int index)
+{
+    static GdiObjectRecord brushes[sizeof(kSystemColors) / sizeof(kSystemColors[0])];
+    for (std::size_t i = 0; i < sizeof(kSystemColors) / sizeof(kSystemColors[0]); ++i) {
+        if (kSystemColors[i].index == index) {
+            if (!brushes[i].stock) {
+                brushes[i].kind = GdiKind::Brush;
+                brushes[i].color = kSystemColors[i].color;
+                RegisterStockObject(&brushes[i]);
+            }
+            return brushes[i].handle;
+        }
+    }
+    return nullptr;
+}
