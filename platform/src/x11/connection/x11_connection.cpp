@@ -132,6 +132,7 @@ Connection& Open()
     c.atoms = InternAtoms(display, c.screen);
     FollowScreenSize(c);
     g_open = true;
+    RecordErrorsOf(display);
     return c;
 }
 

@@ -1,12 +1,11 @@
 #include "x11/connection/x11_error_trap.h"
 
-#include "x11/connection/x11_connection.h"
-
 namespace x11 {
 
 namespace {
 ErrorTrap* g_innermost = nullptr;
 unsigned long g_strayErrors = 0;
+Display* g_recorded = nullptr;  // the connection whose errors are ours
 
 // Waits for the server to handle every request so far, unless it is known to have: when the last
 // request sent is the last one the server answered for (a reply, an error or an event carries the
@@ -23,7 +22,7 @@ int RecordError(Display* display, XErrorEvent* event)
 {
     // Xlib has one handler for every connection in the process: another connection's errors (a
     // test's, say, on a thread of its own) are not ours to record.
-    if (!IsOpen() || display != Open().display)
+    if (g_recorded == nullptr || display != g_recorded)
         return 0;
     if (g_innermost != nullptr) {
         if (g_innermost->m_errorCode == 0)
@@ -55,6 +54,11 @@ bool ErrorTrap::Failed()
 void InstallErrorHandler()
 {
     XSetErrorHandler(RecordError);
+}
+
+void RecordErrorsOf(Display* display)
+{
+    g_recorded = display;
 }
 
 unsigned long StrayErrorCount()

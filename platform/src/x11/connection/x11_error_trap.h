@@ -17,7 +17,6 @@ public:
 
     // Waits for the server to handle every request so far; true when any of them failed.
     bool Failed();
-    unsigned char ErrorCode() const { return m_errorCode; }
 
 private:
     friend int RecordError(Display*, XErrorEvent*);
@@ -26,8 +25,13 @@ private:
     unsigned char m_errorCode = 0;
 };
 
-// Installs the handler that feeds the traps. Called once when the display opens.
+// Installs the handler that feeds the traps, as soon as the display is opened: until
+// RecordErrorsOf names the connection, every error is dropped.
 void InstallErrorHandler();
+
+// From now on the connection's errors go to the traps (or are counted as strays). Other
+// connections of the process (a test's own, say) are never recorded.
+void RecordErrorsOf(Display* display);
 
 // Errors that arrived with no trap open, since the display opened.
 unsigned long StrayErrorCount();

@@ -9,6 +9,7 @@ namespace x11 {
 
 namespace {
 
+Connection* g_followed = nullptr;  // the connection whose screen size is kept
 bool g_haveRandr = false;
 int g_randrEventBase = 0;
 
@@ -16,6 +17,7 @@ int g_randrEventBase = 0;
 
 void FollowScreenSize(Connection& c)
 {
+    g_followed = &c;
     int errorBase = 0;
     g_haveRandr = XRRQueryExtension(c.display, &g_randrEventBase, &errorBase) != 0;
     ErrorTrap trap(c.display);
@@ -38,9 +40,9 @@ void FollowScreenSize(Connection& c)
 
 bool TakeScreenSizeEvent(XEvent& event)
 {
-    if (!IsOpen())
+    if (g_followed == nullptr)
         return false;
-    Connection& c = Open();
+    Connection& c = *g_followed;
     const bool rootConfigured = event.type == ConfigureNotify && event.xconfigure.window == c.root;
     const bool screenChanged = g_haveRandr && event.type == g_randrEventBase + RRScreenChangeNotify;
     if (!rootConfigured && !screenChanged)

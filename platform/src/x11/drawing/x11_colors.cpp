@@ -19,7 +19,7 @@ unsigned long Scale(unsigned value, unsigned long mask)
 
 }  // namespace
 
-unsigned long PixelFromColor(COLORREF color)
+unsigned long PixelFromColor(std::uint32_t color)
 {
     const PixelFormat& format = Open().format;
     return Scale(color & 0xFF, format.redMask) | Scale((color >> 8) & 0xFF, format.greenMask) |

@@ -2,13 +2,12 @@
 
 // Colours as the X visual wants them.
 
-#include <X11/Xlib.h>
-
-#include "win/gdi.h"
+#include <cstdint>
 
 namespace x11 {
 
-// The pixel value of a COLORREF (0x00BBGGRR) on the default TrueColor visual.
-unsigned long PixelFromColor(COLORREF color);
+// The pixel value of a colour given as 0x00BBGGRR (the window API's COLORREF) on the default
+// TrueColor visual.
+unsigned long PixelFromColor(std::uint32_t color);
 
 }  // namespace x11
