@@ -10,7 +10,7 @@
 
 namespace portal {
 
-Failure ReadScreenBlock(int x, int y, int width, int height, x11::PixelRows rows, const std::function<void()>& serve)
+Failure ReadScreenBlock(int x, int y, int width, int height, screen::Rows rows, const std::function<void()>& serve)
 {
     x11::Connection& c = x11::Open();
     XFlush(c.display);

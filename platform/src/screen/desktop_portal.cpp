@@ -1,14 +1,32 @@
-#include "portal/portal_screen_read.h"
-#include "win/errors.h"
-#include "winapi/messages/message_queue.h"
-#include "screen/screen.h"
+// XWayland: the root window is neither what the monitor shows nor readable (its shared-memory
+// read succeeds with black pixels), so it is never read. The Wayland desktop lends its picture
+// through the desktop portal instead. The first read may bring up the desktop's permission
+// dialog; while the answer comes, the program does what it gave the screen to do while it waits
+// (its windows keep painting and take no input). Drawing goes into a screen overlay, which
+// XWayland shows at its place.
 
-// The Wayland desktop lends its picture through the desktop portal. The first read may bring up
-// the desktop's permission dialog; while the answer comes, the program's windows keep painting
-// and take no input.
-DWORD ReadDesktopScreen(int x, int y, int width, int height, x11::PixelRows rows)
+#include <functional>
+
+#include "portal/portal_screen_read.h"
+#include "screen/overlay_window.h"
+#include "screen/screen_back_end.h"
+#include "win/errors.h"
+
+namespace screen {
+
+namespace {
+
+std::function<void()> g_whileWaiting = [] {};
+
+void SetUpPortal(const Host& host)
 {
-    switch (portal::ReadScreenBlock(x, y, width, height, rows, ServeWhileBusy)) {
+    g_whileWaiting = host.whileWaiting ? host.whileWaiting : [] {};
+}
+
+// Why the portal gave no picture, in the window API's words.
+DWORD Reason(portal::Failure failure)
+{
+    switch (failure) {
     case portal::Failure::NoFailure: return ERROR_SUCCESS;
     case portal::Failure::NoSessionBus: return ERROR_SCREEN_NO_SESSION_BUS;
     case portal::Failure::NoPortal: return ERROR_SCREEN_NO_PORTAL;
@@ -20,3 +38,24 @@ DWORD ReadDesktopScreen(int x, int y, int width, int height, x11::PixelRows rows
     }
     return ERROR_SCREEN_NOT_READABLE;
 }
+
+bool ReadThroughPortal(const Block& block, Rows rows)
+{
+    const portal::Failure failure =
+        portal::ReadScreenBlock(block.x, block.y, block.width, block.height, rows, g_whileWaiting);
+    if (failure == portal::Failure::NoFailure)
+        return true;
+    SetLastError(Reason(failure));
+    return false;
+}
+
+bool DrawInOverlay(const Block& block, Rows rows)
+{
+    return ShowInOverlay(block.x, block.y, block.width, block.height, rows);
+}
+
+}  // namespace
+
+const BackEnd kDesktopPortal{ScreenKind::XWayland, ReadThroughPortal, DrawInOverlay, SetUpPortal};
+
+}  // namespace screen

@@ -8,9 +8,10 @@
 
 #include "x11/connection/x11_connection.h"
 #include "x11/connection/x11_error_trap.h"
+#include "x11/drawing/x11_pixel_blocks.h"
 #include "x11/windows/x11_window_properties.h"
 
-namespace x11 {
+namespace screen {
 
 namespace {
 
@@ -41,10 +42,10 @@ bool CanShapeInput(Display* display)
 
 // Tells window managers and compositors what the window is: a notification takes no focus (sway
 // gives the keyboard to a new override-redirect window otherwise), and it asks for no input.
-void DescribeOverlay(const Connection& c, Window window)
+void DescribeOverlay(const x11::Connection& c, Window window)
 {
-    SetWindowTitle(window, "Quarrin screen overlay");
-    XClassHint classHint{const_cast<char*>(kProgramName), const_cast<char*>("Quarrin")};
+    x11::SetWindowTitle(window, "Quarrin screen overlay");
+    XClassHint classHint{const_cast<char*>(x11::kProgramName), const_cast<char*>("Quarrin")};
     XSetClassHint(c.display, window, &classHint);
     XWMHints hints{};
     hints.flags = InputHint;
@@ -56,7 +57,7 @@ void DescribeOverlay(const Connection& c, Window window)
         XShapeCombineRectangles(c.display, window, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
 }
 
-Window CreateOverlayWindow(const Connection& c, int x, int y, int width, int height)
+Window CreateOverlayWindow(const x11::Connection& c, int x, int y, int width, int height)
 {
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
@@ -72,7 +73,7 @@ Window CreateOverlayWindow(const Connection& c, int x, int y, int width, int hei
 }
 
 // A pixmap holding the pixels, or 0.
-Pixmap PixelsPixmap(const Connection& c, int width, int height, PixelRows rows)
+Pixmap PixelsPixmap(const x11::Connection& c, int width, int height, Rows rows)
 {
     const Pixmap pixmap = XCreatePixmap(c.display, c.root, static_cast<unsigned>(width), static_cast<unsigned>(height),
                                         static_cast<unsigned>(c.format.depth));
@@ -81,7 +82,7 @@ Pixmap PixelsPixmap(const Connection& c, int width, int height, PixelRows rows)
     XGCValues values{};
     values.graphics_exposures = False;
     GC gc = XCreateGC(c.display, pixmap, GCGraphicsExposures, &values);
-    const bool written = gc != nullptr && WriteBlock(pixmap, gc, 0, 0, width, height, rows);
+    const bool written = gc != nullptr && x11::WriteBlock(pixmap, gc, 0, 0, width, height, rows);
     if (gc != nullptr)
         XFreeGC(c.display, gc);
     if (!written) {
@@ -93,12 +94,12 @@ Pixmap PixelsPixmap(const Connection& c, int width, int height, PixelRows rows)
 
 }  // namespace
 
-bool ShowInOverlay(int x, int y, int width, int height, PixelRows rows)
+bool ShowInOverlay(int x, int y, int width, int height, Rows rows)
 {
     if (width <= 0 || height <= 0)
         return true;
-    Connection& c = Open();
-    ErrorTrap trap(c.display);
+    x11::Connection& c = x11::Open();
+    x11::ErrorTrap trap(c.display);
     const Pixmap pixels = PixelsPixmap(c, width, height, rows);
     if (pixels == 0)
         return false;
@@ -136,10 +137,4 @@ bool OverlayAt(int x, int y)
     return Find(x, y) != nullptr;
 }
 
-Window OverlayWindowAt(int x, int y)
-{
-    const Overlay* overlay = Find(x, y);
-    return overlay != nullptr ? overlay->window : 0;
-}
-
-}  // namespace x11
+}  // namespace screen

@@ -8,18 +8,15 @@
 // takes the focus, and no window manager lists it. It stays until a later block drawn at the
 // same place replaces it (the window is reused, resized) or the program ends.
 
-#include "x11/drawing/x11_pixel_blocks.h"
+#include "screen/screen_rows.h"
 
-namespace x11 {
+namespace screen {
 
 // Shows the width x height pixels as the overlay at screen point (x, y), which the caller has
 // clipped to the screen. False when the server refused; the place then shows what it showed.
-bool ShowInOverlay(int x, int y, int width, int height, PixelRows rows);
+bool ShowInOverlay(int x, int y, int width, int height, Rows rows);
 
 // Whether an overlay is shown at screen point (x, y).
 bool OverlayAt(int x, int y);
 
-// The X window of the overlay at (x, y), or 0.
-Window OverlayWindowAt(int x, int y);
-
-}  // namespace x11
+}  // namespace screen

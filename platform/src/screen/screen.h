@@ -1,23 +1,37 @@
 #pragma once
 
-// Reading and drawing through the screen's device context, on whatever kind of screen this is
-// (x11/x11_screen_kind.h). The block is already clipped to the screen. On failure the last error
-// says why when the platform knows (win/errors.h).
+// The screen as the window API sees it: what the monitor shows, read and drawn a block at a time
+// on whatever kind of desktop this is (screen_kind.h). The screen's device context reaches the
+// screen only through here. Which back end does the work is decided at each call, from the kind
+// of screen this is then (screen_back_end.h), so a compositor that starts or stops while the
+// program runs is followed from the next call on.
 
-#include <X11/Xlib.h>
+#include <functional>
 
-#include "win/types.h"
-#include "x11/drawing/x11_pixel_blocks.h"
+#include "screen/screen_rows.h"
 
-// What the monitor shows in the width x height block at (x, y): the root window where the X server
-// has the picture, the desktop's own reading where it does not.
-bool ReadScreenBlock(int x, int y, int width, int height, x11::PixelRows rows);
+namespace screen {
 
-// Draws the block at (x, y) of the screen where it will be seen: on the root window through the
-// screen context's gc on a plain X screen, in a screen overlay where a compositor or the Wayland
-// desktop would not show the root (and, on any screen, where an overlay is already shown there).
-bool DrawScreenBlock(GC gc, int x, int y, int width, int height, x11::PixelRows rows);
+// A block of the screen, already clipped to it.
+struct Block {
+    int x, y, width, height;
+};
 
-// Reads the block from a desktop that does not let the X server show its picture (XWayland).
-// ERROR_SUCCESS with the rows filled, or the reason it could not, with the rows unchanged.
-DWORD ReadDesktopScreen(int x, int y, int width, int height, x11::PixelRows rows);
+// What the program does while a read waits for something outside it, such as the desktop's
+// answer to a request for its picture, which may wait for the user: serve its windows.
+struct Host {
+    std::function<void()> whileWaiting;
+};
+
+// Hands the back ends what the program does while they wait. Called before the first read.
+void SetUp(const Host& host);
+
+// What the monitor shows in the block, into rows. False when it cannot be read; the rows are then
+// unspecified, and where the desktop said why, the last error (win/errors.h) says so.
+bool Read(const Block& block, Rows rows);
+
+// Draws the rows at the block's place where they will be seen. False when the server refused;
+// the place then shows what it showed.
+bool Draw(const Block& block, Rows rows);
+
+}  // namespace screen

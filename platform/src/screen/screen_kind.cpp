@@ -9,7 +9,7 @@
 #include "x11/connection/x11_connection.h"
 #include "x11/connection/x11_output_layout.h"
 
-namespace x11 {
+namespace screen {
 
 namespace {
 
@@ -24,7 +24,7 @@ bool IsXWaylandOutputName(const std::string& name)
                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
-bool CompositorSelectionOwned(const Connection& c)
+bool CompositorSelectionOwned(const x11::Connection& c)
 {
     return XGetSelectionOwner(c.display, c.atoms.compositorSelection) != 0;
 }
@@ -40,7 +40,7 @@ const ScreenFacts& ServerFacts()
 {
     static const ScreenFacts facts = [] {
         ScreenFacts gathered;
-        gathered.outputNames = OutputNames();
+        gathered.outputNames = x11::OutputNames();
         gathered.waylandDisplaySet = WaylandDisplaySet();
         return gathered;
     }();
@@ -61,7 +61,7 @@ ScreenKind DecideScreenKind(const ScreenFacts& facts)
 ScreenFacts GatherScreenFacts()
 {
     ScreenFacts facts = ServerFacts();
-    facts.compositorSelectionOwned = CompositorSelectionOwned(Open());
+    facts.compositorSelectionOwned = CompositorSelectionOwned(x11::Open());
     return facts;
 }
 
@@ -92,4 +92,4 @@ const char* ScreenKindName(ScreenKind kind)
     return "?";
 }
 
-}  // namespace x11
+}  // namespace screen

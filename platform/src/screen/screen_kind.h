@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace x11 {
+namespace screen {
 
 enum class ScreenKind { PlainX, Composited, XWayland };
 
@@ -46,4 +46,4 @@ void ClearForcedScreenKind();
 
 const char* ScreenKindName(ScreenKind kind);
 
-}  // namespace x11
+}  // namespace screen

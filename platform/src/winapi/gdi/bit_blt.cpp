@@ -1,19 +1,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "screen/screen.h"
 #include "win/gdi.h"
 #include "winapi/gdi/dib_memory.h"
 #include "winapi/gdi/gdi_objects.h"
-#include "screen/screen.h"
-#include "x11/connection/x11_connection.h"
-#include "x11/connection/x11_error_trap.h"
 #include "x11/drawing/x11_pixel_blocks.h"
 
 namespace {
 
-struct Block {
-    int x, y, width, height;
-};
+using screen::Block;
 
 // The part of a width x height block at (x, y) of the destination, taken from (srcX, srcY) of the
 // source, that lies inside both surfaces; in destination coordinates.
@@ -33,14 +29,16 @@ Block ClipToBoth(int x, int y, int width, int height, SurfaceSize destination, i
             static_cast<int>(bottom - top)};
 }
 
-x11::PixelRows RowsAt(const GdiObjectRecord* bitmap, int x, int y)
+screen::Rows RowsAt(const GdiObjectRecord* bitmap, int x, int y)
 {
-    x11::PixelRows rows{BitmapRow(bitmap, y) + x, BitmapStride(bitmap)};
-    if (bitmap->memory != nullptr) {
-        // Shared with the server: the pixmap over it has the bitmap's rows in memory order.
-        rows.pixmap = bitmap->memory->SharedPixmap();
-        rows.pixmapX = x;
-        rows.pixmapY = bitmap->bottomUp ? bitmap->height - 1 - y : y;
+    screen::Rows rows{BitmapRow(bitmap, y) + x, BitmapStride(bitmap)};
+    if (bitmap->memory != nullptr && bitmap->memory->shared != nullptr) {
+        // Shared with the server: its picture there is the bitmap's rows in memory order.
+        rows.shared = bitmap->memory->shared.get();
+        rows.sharedWidth = bitmap->width;
+        rows.sharedHeight = bitmap->height;
+        rows.sharedX = x;
+        rows.sharedY = bitmap->bottomUp ? bitmap->height - 1 - y : y;
     }
     return rows;
 }
@@ -75,25 +73,24 @@ BOOL BitBlt(HDC destinationHandle, int x, int y, int width, int height, HDC sour
         }
         return TRUE;
     }
+    // The screen is reached through screen/, whatever kind of desktop it is; a window directly.
     if (toMemory) {
-        const x11::PixelRows rows = RowsAt(destination->bitmap, block.x, block.y);
+        const screen::Rows rows = RowsAt(destination->bitmap, block.x, block.y);
         if (source->kind == DcKind::OfScreen)
-            return ReadScreenBlock(fromX, fromY, block.width, block.height, rows) ? TRUE : FALSE;
+            return screen::Read({fromX, fromY, block.width, block.height}, rows) ? TRUE : FALSE;
         return x11::ReadBlock(source->drawable, fromX, fromY, block.width, block.height, rows) ? TRUE : FALSE;
     }
     if (fromMemory) {
-        const x11::PixelRows rows = RowsAt(source->bitmap, fromX, fromY);
+        const screen::Rows rows = RowsAt(source->bitmap, fromX, fromY);
         if (destination->kind == DcKind::OfScreen)
-            return DrawScreenBlock(DcGc(destination), block.x, block.y, block.width, block.height, rows) ? TRUE : FALSE;
+            return screen::Draw(block, rows) ? TRUE : FALSE;
         return x11::WriteBlock(destination->drawable, DcGc(destination), block.x, block.y, block.width, block.height,
                                rows)
                    ? TRUE
                    : FALSE;
     }
-
-    x11::Connection& c = x11::Open();
-    x11::ErrorTrap trap(c.display);
-    XCopyArea(c.display, source->drawable, destination->drawable, DcGc(destination), fromX, fromY,
-              static_cast<unsigned>(block.width), static_cast<unsigned>(block.height), block.x, block.y);
-    return trap.Failed() ? FALSE : TRUE;
+    return x11::CopyBlock(source->drawable, destination->drawable, DcGc(destination), fromX, fromY, block.width,
+                          block.height, block.x, block.y)
+               ? TRUE
+               : FALSE;
 }

@@ -1,8 +1,10 @@
 #include <X11/Xft/Xft.h>
 
+#include "screen/screen.h"
 #include "win/gdi.h"
 #include "winapi/gdi/gdi_objects.h"
 #include "winapi/handle_table.h"
+#include "winapi/messages/message_queue.h"
 #include "winapi/windows/window_record.h"
 #include "x11/connection/x11_connection.h"
 
@@ -37,6 +39,17 @@ DcRecord* NewDc(DcKind kind)
         return nullptr;
     }
     return dc;
+}
+
+// The screen is set up with the screen's first context: while a read of it waits for the desktop
+// (which may be asking the user), the program's windows keep painting and take no input.
+void SetUpScreen()
+{
+    static const bool setUp = [] {
+        screen::SetUp({ServeWhileBusy});
+        return true;
+    }();
+    static_cast<void>(setUp);
 }
 
 }  // namespace
@@ -103,6 +116,7 @@ SurfaceSize DcSurfaceSize(DcRecord* dc)
 HDC GetDC(HWND handle)
 {
     if (handle == nullptr) {
+        SetUpScreen();
         DcRecord* dc = NewDc(DcKind::OfScreen);
         if (dc == nullptr)
             return nullptr;

@@ -80,7 +80,7 @@ bool MemoryAvailable(std::size_t bytes)
 }
 
 // Rows of an image as B, G, R, X rows: row by row from image row 0 on.
-void CopyFromImage(const XImage* image, int width, int height, PixelRows rows)
+void CopyFromImage(const XImage* image, int width, int height, screen::Rows rows)
 {
     const Connection& c = Open();
     if (c.format.isBgrx32 && image->bits_per_pixel == 32 && image->byte_order == LSBFirst) {
@@ -105,7 +105,7 @@ void CopyFromImage(const XImage* image, int width, int height, PixelRows rows)
 }
 
 // B, G, R, X rows into the image, as the visual wants them.
-void CopyToImage(XImage* image, int width, int height, PixelRows rows)
+void CopyToImage(XImage* image, int width, int height, screen::Rows rows)
 {
     const Connection& c = Open();
     if (c.format.isBgrx32 && image->bits_per_pixel == 32 && image->byte_order == LSBFirst) {
@@ -132,24 +132,18 @@ bool WorthSharing(int width, int height)
     return static_cast<long long>(width) * height >= 16 * 1024;
 }
 
-PixelRows Advanced(PixelRows rows, int by)
+screen::Rows Advanced(screen::Rows rows, int by)
 {
     rows.top += by * rows.stride;
-    rows.pixmapY += rows.stride < 0 ? -by : by;
+    rows.sharedY += rows.stride < 0 ? -by : by;
     return rows;
 }
 
-// The GC for copies into our shared pixmaps: from the root it must include the windows on it.
-GC CopyInGc()
+// The server's pixmap over the rows' shared memory, whose rows are the segment's picture rows in
+// memory order; 0 when they are not shared, or the server cannot have one.
+Pixmap SharedPixmapOf(const screen::Rows& rows)
 {
-    static GC gc = [] {
-        Connection& c = Open();
-        XGCValues values{};
-        values.graphics_exposures = False;
-        values.subwindow_mode = IncludeInferiors;
-        return XCreateGC(c.display, c.root, GCGraphicsExposures | GCSubwindowMode, &values);
-    }();
-    return gc;
+    return rows.shared != nullptr ? rows.shared->PixmapOf(rows.sharedWidth, rows.sharedHeight) : 0;
 }
 
 // One copy request per row in the server when the rows run bottom-up in memory (a DIB section),
@@ -167,11 +161,12 @@ void CopyRows(Drawable from, Drawable to, GC gc, int fromX, int fromY, int toX, 
         XCopyArea(display, from, to, gc, fromX, fromY + row, static_cast<unsigned>(width), 1, toX, toY - row);
 }
 
-bool ReadIntoSharedPixmap(Drawable drawable, int x, int y, int width, int height, PixelRows rows)
+bool ReadIntoSharedPixmap(Drawable drawable, Pixmap pixmap, int x, int y, int width, int height, screen::Rows rows)
 {
     Connection& c = Open();
     ErrorTrap trap(c.display);
-    CopyRows(drawable, rows.pixmap, CopyInGc(), x, y, rows.pixmapX, rows.pixmapY, width, height, rows.stride < 0);
+    // From the root the copy must include the windows on it.
+    CopyRows(drawable, pixmap, RootGc(), x, y, rows.sharedX, rows.sharedY, width, height, rows.stride < 0);
     // A copy from a drawable that cannot be read (a window not shown, a root the server does not
     // let clients read) gives no error; a one-pixel read of the same place does, and is the round
     // trip that waits for the copies.
@@ -181,23 +176,24 @@ bool ReadIntoSharedPixmap(Drawable drawable, int x, int y, int width, int height
     return !trap.Failed() && probe != nullptr;
 }
 
-bool WriteFromSharedPixmap(Drawable drawable, GC gc, int x, int y, int width, int height, PixelRows rows)
+bool WriteFromSharedPixmap(Drawable drawable, Pixmap pixmap, GC gc, int x, int y, int width, int height,
+                           screen::Rows rows)
 {
     Connection& c = Open();
     ErrorTrap trap(c.display);
     if (rows.stride < 0) {
         for (int row = 0; row < height; ++row)
-            XCopyArea(c.display, rows.pixmap, drawable, gc, rows.pixmapX, rows.pixmapY - row,
-                      static_cast<unsigned>(width), 1, x, y + row);
+            XCopyArea(c.display, pixmap, drawable, gc, rows.sharedX, rows.sharedY - row, static_cast<unsigned>(width),
+                      1, x, y + row);
     } else {
-        XCopyArea(c.display, rows.pixmap, drawable, gc, rows.pixmapX, rows.pixmapY, static_cast<unsigned>(width),
+        XCopyArea(c.display, pixmap, drawable, gc, rows.sharedX, rows.sharedY, static_cast<unsigned>(width),
                   static_cast<unsigned>(height), x, y);
     }
     // The memory must not change before the server has read it: Failed() waits for that.
     return !trap.Failed();
 }
 
-bool ReadPlain(Drawable drawable, int x, int y, int width, int height, PixelRows rows)
+bool ReadPlain(Drawable drawable, int x, int y, int width, int height, screen::Rows rows)
 {
     Connection& c = Open();
     const int strip = StripRows(width, height, c.format.bitsPerPixel);
@@ -218,7 +214,7 @@ bool ReadPlain(Drawable drawable, int x, int y, int width, int height, PixelRows
     return !trap.Failed();
 }
 
-bool WritePlain(Drawable drawable, GC gc, int x, int y, int width, int height, PixelRows rows)
+bool WritePlain(Drawable drawable, GC gc, int x, int y, int width, int height, screen::Rows rows)
 {
     Connection& c = Open();
     const bool direct = c.format.isBgrx32 && ImageByteOrder(c.display) == LSBFirst;
@@ -244,7 +240,7 @@ bool WritePlain(Drawable drawable, GC gc, int x, int y, int width, int height, P
         ErrorTrap trap(c.display);
         for (int done = 0; done < height; done += strip) {
             const int count = std::min(strip, height - done);
-            const PixelRows at = Advanced(rows, done);
+            const screen::Rows at = Advanced(rows, done);
             if (direct)
                 image->data = reinterpret_cast<char*>(at.top);
             else
@@ -261,12 +257,12 @@ bool WritePlain(Drawable drawable, GC gc, int x, int y, int width, int height, P
 
 }  // namespace
 
-bool ReadBlock(Drawable drawable, int x, int y, int width, int height, PixelRows rows)
+bool ReadBlock(Drawable drawable, int x, int y, int width, int height, screen::Rows rows)
 {
     if (width <= 0 || height <= 0)
         return true;
-    if (rows.pixmap != 0)
-        return ReadIntoSharedPixmap(drawable, x, y, width, height, rows);
+    if (const Pixmap pixmap = SharedPixmapOf(rows); pixmap != 0)
+        return ReadIntoSharedPixmap(drawable, pixmap, x, y, width, height, rows);
     // Shared memory when the server can use it: the pixels do not travel down the connection.
     if (std::unique_ptr<SharedImage> shared =
             WorthSharing(width, height) ? SharedImage::Create(width, height) : nullptr) {
@@ -278,18 +274,39 @@ bool ReadBlock(Drawable drawable, int x, int y, int width, int height, PixelRows
     return ReadPlain(drawable, x, y, width, height, rows);
 }
 
-bool WriteBlock(Drawable drawable, GC gc, int x, int y, int width, int height, PixelRows rows)
+bool WriteBlock(Drawable drawable, GC gc, int x, int y, int width, int height, screen::Rows rows)
 {
     if (width <= 0 || height <= 0)
         return true;
-    if (rows.pixmap != 0)
-        return WriteFromSharedPixmap(drawable, gc, x, y, width, height, rows);
+    if (const Pixmap pixmap = SharedPixmapOf(rows); pixmap != 0)
+        return WriteFromSharedPixmap(drawable, pixmap, gc, x, y, width, height, rows);
     if (std::unique_ptr<SharedImage> shared =
             WorthSharing(width, height) ? SharedImage::Create(width, height) : nullptr) {
         CopyToImage(shared->Image(), width, height, rows);
         return shared->Put(drawable, gc, x, y);
     }
     return WritePlain(drawable, gc, x, y, width, height, rows);
+}
+
+bool CopyBlock(Drawable from, Drawable to, GC gc, int fromX, int fromY, int width, int height, int toX, int toY)
+{
+    Connection& c = Open();
+    ErrorTrap trap(c.display);
+    XCopyArea(c.display, from, to, gc, fromX, fromY, static_cast<unsigned>(width), static_cast<unsigned>(height), toX,
+              toY);
+    return !trap.Failed();
+}
+
+GC RootGc()
+{
+    static GC gc = [] {
+        Connection& c = Open();
+        XGCValues values{};
+        values.graphics_exposures = False;
+        values.subwindow_mode = IncludeInferiors;
+        return XCreateGC(c.display, c.root, GCGraphicsExposures | GCSubwindowMode, &values);
+    }();
+    return gc;
 }
 
 }  // namespace x11
