@@ -20,7 +20,7 @@
 #include "resource.h"
 #include "scratch_directory.h"
 #include "steady_input.h"
-#include "winapi/input/keyboard.h"
+#include "winapi/input/keyboard_keys.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include "win/gdi.h"
 #include "win/window.h"
 #include "winapi/dialogs/control_drawing.h"
-#include "winapi/messages/event_translation.h"
 #include "winapi/gdi/font_record.h"
 #include "winapi/windows/window_record.h"
 #include "x11/connection/x11_desktop_scale.h"

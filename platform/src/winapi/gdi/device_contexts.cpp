@@ -4,7 +4,7 @@
 #include "win/gdi.h"
 #include "winapi/gdi/gdi_objects.h"
 #include "winapi/handle_table.h"
-#include "winapi/messages/message_queue.h"
+#include "winapi/messages/message_pump.h"
 #include "winapi/windows/window_record.h"
 #include "x11/connection/x11_connection.h"
 

@@ -1,7 +1,9 @@
+#include "winapi/input/keyboard_focus.h"
+
 #include <vector>
 
 #include "win/window.h"
-#include "winapi/input/keyboard.h"
+#include "winapi/input/keyboard_keys.h"
 #include "x11/connection/x11_connection.h"
 #include "x11/windows/x11_input_focus.h"
 #include "x11/windows/x11_window_properties.h"

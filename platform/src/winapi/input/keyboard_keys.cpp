@@ -1,3 +1,5 @@
+#include "winapi/input/keyboard_keys.h"
+
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
@@ -5,8 +7,6 @@
 #include <map>
 
 #include "win/window.h"
-#include "winapi/input/keyboard.h"
-#include "winapi/messages/message_queue.h"
 #include "x11/connection/x11_connection.h"
 #include "x11/windows/x11_input_focus.h"
 
@@ -84,7 +84,7 @@ bool UseServerKeyRepeat(bool on)
     return done;
 }
 
-void TranslateKeyEvent(WindowRecord* window, const XEvent& event)
+std::optional<MSG> TranslateKeyEvent(WindowRecord* window, const XEvent& event)
 {
     const XKeyEvent& key = event.xkey;
     NoteUserTime(key.time);
@@ -96,9 +96,9 @@ void TranslateKeyEvent(WindowRecord* window, const XEvent& event)
         g_down[code] = true;
     } else {
         if (!g_serverRepeats && IsAutoRepeatRelease(key))
-            return;
+            return std::nullopt;
         if (!g_down[code])
-            return;  // its press went to another program
+            return std::nullopt;  // its press went to another program
         g_down[code] = false;
         shape = kRelease;
     }
@@ -108,8 +108,8 @@ void TranslateKeyEvent(WindowRecord* window, const XEvent& event)
     XLookupString(&copy, text, sizeof text, &keysym, nullptr);
     const WPARAM virtualKey = VirtualKey(keysym);
     if (virtualKey == 0 || window == nullptr)
-        return;
-    QueueInput(MSG{TopLevelOf(window)->handle, press ? WM_KEYDOWN : WM_KEYUP, virtualKey, shape}, true);
+        return std::nullopt;
+    return MSG{TopLevelOf(window)->handle, press ? WM_KEYDOWN : WM_KEYUP, virtualKey, shape};
 }
 
 void OnKeymapNotify(const XKeymapEvent& event)

@@ -1,9 +1,9 @@
 #include "winapi/messages/event_translation.h"
 
 #include "win/window.h"
-#include "winapi/messages/message_queue.h"
+#include "winapi/input/keyboard_focus.h"
+#include "winapi/input/keyboard_keys.h"
 #include "winapi/windows/window_record.h"
-#include "winapi/input/keyboard.h"
 #include "x11/connection/x11_connection.h"
 #include "x11/connection/x11_error_trap.h"
 #include "x11/connection/x11_screen_size.h"
@@ -36,7 +36,7 @@ WindowRecord* PointerTarget(WindowRecord* window, Window eventWindow, int& x, in
     return capture;
 }
 
-void TranslatePointer(WindowRecord* window, XEvent& event)
+std::optional<TranslatedInput> TranslatePointer(WindowRecord* window, XEvent& event)
 {
     UINT message = 0;
     int x = 0, y = 0;
@@ -49,7 +49,7 @@ void TranslatePointer(WindowRecord* window, XEvent& event)
     } else {
         NoteUserTime(event.xbutton.time);
         if (event.xbutton.button != Button1)
-            return;
+            return std::nullopt;
         message = event.type == ButtonPress ? WM_LBUTTONDOWN : WM_LBUTTONUP;
         x = event.xbutton.x;
         y = event.xbutton.y;
@@ -57,11 +57,11 @@ void TranslatePointer(WindowRecord* window, XEvent& event)
     }
     WindowRecord* target = PointerTarget(window, event.xany.window, x, y);
     if (target == nullptr)
-        return;
+        return std::nullopt;
     WPARAM keys = (state & ShiftMask) != 0 ? MK_SHIFT : 0;
     if (message == WM_MOUSEMOVE ? (state & Button1Mask) != 0 : message == WM_LBUTTONDOWN)
         keys |= MK_LBUTTON;
-    QueueInput(MSG{target->handle, message, keys, PointParam(x, y)}, false);
+    return TranslatedInput{MSG{target->handle, message, keys, PointParam(x, y)}, false};
 }
 
 void TranslateWmState(WindowRecord* window)
@@ -81,26 +81,27 @@ void TranslateWmState(WindowRecord* window)
 
 }  // namespace
 
-void TranslateXEvent(XEvent& event)
+std::optional<TranslatedInput> TranslateXEvent(XEvent& event)
 {
     // It names no window: it follows a FocusIn.
     if (event.type == KeymapNotify) {
         OnKeymapNotify(event.xkeymap);
-        return;
+        return std::nullopt;
     }
     // What concerns the screen or the program as a whole, not one window's procedure.
     if (x11::TakeScreenSizeEvent(event) || x11::AnswerPing(event))
-        return;
+        return std::nullopt;
     WindowRecord* window = WindowFromX(event.xany.window);
     if (window != nullptr && window->destroying)
         window = nullptr;
     // The keyboard's state follows every key, a key for a window that has gone too.
     if (event.type == KeyPress || event.type == KeyRelease) {
-        TranslateKeyEvent(window, event);
-        return;
+        if (const std::optional<MSG> key = TranslateKeyEvent(window, event))
+            return TranslatedInput{*key, true};
+        return std::nullopt;
     }
     if (window == nullptr)
-        return;
+        return std::nullopt;
     // What the window's procedures do with the messages sent from here may destroy it.
     WindowHold hold(window);
     x11::Connection& c = x11::Open();
@@ -114,11 +115,11 @@ void TranslateXEvent(XEvent& event)
     }
     case ButtonPress:
     case ButtonRelease:
-    case MotionNotify: TranslatePointer(window, event); break;
+    case MotionNotify: return TranslatePointer(window, event);
     case ClientMessage:
         if (event.xclient.message_type == c.atoms.wmProtocols && event.xclient.format == 32 &&
             static_cast<Atom>(event.xclient.data.l[0]) == c.atoms.wmDeleteWindow)
-            QueueInput(MSG{window->handle, WM_SYSCOMMAND, SC_CLOSE, 0}, false);
+            return TranslatedInput{MSG{window->handle, WM_SYSCOMMAND, SC_CLOSE, 0}, false};
         break;
     case ConfigureNotify:
         if (!window->IsChild() &&
@@ -149,4 +150,5 @@ void TranslateXEvent(XEvent& event)
         break;
     default: break;
     }
+    return std::nullopt;
 }

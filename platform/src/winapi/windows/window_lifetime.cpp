@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "win/window.h"
-#include "winapi/input/keyboard.h"
+#include "winapi/input/keyboard_focus.h"
+#include "winapi/input/keyboard_keys.h"
 #include "winapi/gdi/gdi_objects.h"
 #include "winapi/messages/message_queue.h"
 #include "winapi/input/mouse_capture.h"

@@ -1,7 +1,7 @@
 #include <X11/Xlib.h>
 
 #include "win/window.h"
-#include "winapi/input/keyboard.h"
+#include "winapi/input/keyboard_focus.h"
 #include "winapi/windows/window_record.h"
 #include "x11/connection/x11_connection.h"
 #include "x11/windows/x11_window_properties.h"
