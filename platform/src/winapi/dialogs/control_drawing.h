@@ -7,6 +7,7 @@
 
 #include "win/gdi.h"
 #include "winapi/gdi/font_record.h"
+#include "winapi/gdi/device_contexts.h"
 #include "winapi/gdi/gdi_objects.h"
 
 // A raised push-button frame filling rect; sunken when pressed. The default button has a black

@@ -1,37 +1,10 @@
+// The dialog's keyboard: Tab and Shift+Tab walk the tab stops, Enter presses the default button,
+// Escape means Cancel, F1 asks for help.
+
 #include "win/dialogs.h"
 #include "win/window.h"
-#include "winapi/dialogs/dialog_manager.h"
+#include "winapi/dialogs/dialog_controls.h"
 #include "winapi/windows/window_record.h"
-
-namespace {
-
-bool IsTabStop(const WindowRecord* control)
-{
-    return (control->style & WS_TABSTOP) != 0 && (control->style & WS_VISIBLE) != 0 && control->enabled;
-}
-
-}  // namespace
-
-HWND GetNextDlgTabItem(HWND dialogHandle, HWND controlHandle, BOOL previous)
-{
-    WindowRecord* dialog = LiveWindow(dialogHandle);
-    if (dialog == nullptr)
-        return nullptr;
-    std::vector<WindowRecord*> stops;
-    for (WindowRecord* child : dialog->children)
-        if (IsTabStop(child))
-            stops.push_back(child);
-    if (stops.empty())
-        return nullptr;
-    WindowRecord* control = LiveWindow(controlHandle);
-    std::size_t at = stops.size();
-    for (std::size_t i = 0; i < stops.size(); ++i)
-        if (stops[i] == control)
-            at = i;
-    if (at == stops.size())
-        return previous ? stops.back()->handle : stops.front()->handle;
-    return (previous ? stops[(at + stops.size() - 1) % stops.size()] : stops[(at + 1) % stops.size()])->handle;
-}
 
 BOOL IsDialogMessageA(HWND dialogHandle, MSG* message)
 {

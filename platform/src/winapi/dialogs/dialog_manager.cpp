@@ -9,6 +9,8 @@
 #include "win/gdi.h"
 #include "win/resources.h"
 #include "win/window.h"
+#include "winapi/dialogs/dialog_controls.h"
+#include "winapi/dialogs/dialog_procedure.h"
 #include "winapi/input/keyboard_focus.h"
 #include "winapi/gdi/font_record.h"
 #include "winapi/messages/message_pump.h"
@@ -137,29 +139,6 @@ HWND CreateDialogWindow(const DialogTemplate& t, HWND owner, DLGPROC procedure, 
 }
 
 }  // namespace
-
-bool IsInsideDialog(const WindowRecord* window, const WindowRecord* dialog)
-{
-    for (const WindowRecord* w = window; w != nullptr; w = w->IsChild() ? w->parent : nullptr)
-        if (w == dialog)
-            return true;
-    return false;
-}
-
-void FocusFirstTabStop(WindowRecord* dialog)
-{
-    if (HWND first = GetNextDlgTabItem(dialog->handle, nullptr, FALSE))
-        SetFocus(first);
-    else
-        SetFocus(dialog->handle);
-}
-
-DialogState* DialogStateOf(WindowRecord* dialog)
-{
-    if (dialog == nullptr || dialog->windowClass == nullptr || dialog->windowClass->procedure != DefDlgProcA)
-        return nullptr;
-    return static_cast<DialogState*>(dialog->controlState);
-}
 
 INT_PTR RunModalDialog(const DialogTemplate& dialogTemplate, HWND ownerHandle, DLGPROC procedure, LPARAM param,
                        const std::function<void(HWND)>& prepare)

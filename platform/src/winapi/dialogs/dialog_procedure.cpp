@@ -1,15 +1,23 @@
+#include "winapi/dialogs/dialog_procedure.h"
+
 #include <vector>
 
-#include "win/dialogs.h"
 #include "win/window.h"
-#include "winapi/dialogs/dialog_manager.h"
+#include "winapi/dialogs/dialog_controls.h"
 #include "winapi/gdi/font_record.h"
-#include "winapi/windows/window_record.h"
+#include "winapi/windows/window_class.h"
 
 INT_PTR CallDialogProcedure(DLGPROC procedure, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     WindowHold hold(LiveWindow(dialog));
     return procedure(dialog, message, wParam, lParam);
+}
+
+DialogState* DialogStateOf(WindowRecord* dialog)
+{
+    if (dialog == nullptr || dialog->windowClass == nullptr || dialog->windowClass->procedure != DefDlgProcA)
+        return nullptr;
+    return static_cast<DialogState*>(dialog->controlState);
 }
 
 LRESULT DefDlgProcA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)

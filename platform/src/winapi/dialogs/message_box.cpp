@@ -10,8 +10,8 @@
 #include "win/window.h"
 #include "winapi/dialogs/control_drawing.h"
 #include "winapi/dialogs/dialog_manager.h"
+#include "winapi/dialogs/dialog_procedure.h"
 #include "winapi/gdi/font_record.h"
-#include "winapi/gdi/gdi_objects.h"
 #include "x11/connection/x11_desktop_scale.h"
 
 namespace {

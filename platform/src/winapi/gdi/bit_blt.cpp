@@ -4,6 +4,7 @@
 #include "screen/screen.h"
 #include "win/gdi.h"
 #include "winapi/gdi/dib_memory.h"
+#include "winapi/gdi/device_contexts.h"
 #include "winapi/gdi/gdi_objects.h"
 #include "x11/drawing/x11_pixel_blocks.h"
 

@@ -1,3 +1,5 @@
+#include "winapi/gdi/device_contexts.h"
+
 #include <X11/Xft/Xft.h>
 
 #include "screen/screen.h"
@@ -81,7 +83,7 @@ void FreeDc(DcRecord* dc)
         if (dc->gc != nullptr)
             XFreeGC(c.display, dc->gc);
     }
-    if (dc->bitmap != nullptr && dc->bitmap->selectedInto == dc)
+    if (dc->bitmap != nullptr && dc->bitmap->selectedInto == dc->handle)
         dc->bitmap->selectedInto = nullptr;
     g_dcs.Remove(dc->handle);
     delete dc;
@@ -175,13 +177,13 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ objectHandle)
     // A bitmap goes only into a memory context, and into one context at a time.
     if (dc->kind != DcKind::InMemory)
         return nullptr;
-    if (!object->stock && object->selectedInto != nullptr && object->selectedInto != dc)
+    if (!object->stock && object->selectedInto != nullptr && object->selectedInto != dc->handle)
         return nullptr;
     GdiObjectRecord* previous = dc->bitmap;
-    if (previous != nullptr && previous->selectedInto == dc)
+    if (previous != nullptr && previous->selectedInto == dc->handle)
         previous->selectedInto = nullptr;
     dc->bitmap = object;
     if (!object->stock)
-        object->selectedInto = dc;
+        object->selectedInto = dc->handle;
     return previous != nullptr ? previous->handle : nullptr;
 }

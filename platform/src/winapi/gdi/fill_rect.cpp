@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "win/gdi.h"
+#include "winapi/gdi/device_contexts.h"
 #include "winapi/gdi/gdi_objects.h"
 #include "x11/drawing/x11_colors.h"
 #include "x11/connection/x11_connection.h"

@@ -11,6 +11,7 @@
 #include "resources/load_icon_group.h"
 #include "win/resources.h"
 #include "win/window.h"
+#include "winapi/gdi/device_contexts.h"
 #include "winapi/gdi/gdi_objects.h"
 #include "winapi/gdi/icon_scaling.h"
 #include "winapi/handle_table.h"

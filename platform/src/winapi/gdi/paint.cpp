@@ -2,6 +2,7 @@
 
 #include "win/gdi.h"
 #include "win/window.h"
+#include "winapi/gdi/device_contexts.h"
 #include "winapi/gdi/gdi_objects.h"
 #include "winapi/windows/window_record.h"
 #include "winapi/windows/window_updates.h"

@@ -3,7 +3,6 @@
 
 #include "win/gdi.h"
 #include "win/window.h"
-#include "winapi/gdi/gdi_objects.h"
 #include "winapi/windows/window_class.h"
 #include "winapi/gdi/window_icons.h"
 #include "winapi/windows/window_record.h"
