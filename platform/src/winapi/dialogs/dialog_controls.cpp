@@ -22,7 +22,6 @@ bool IsInsideDialog(const WindowRecord* window, const WindowRecord* dialog)
     return false;
 }
 
-
 HWND GetNextDlgTabItem(HWND dialogHandle, HWND controlHandle, BOOL previous)
 {
     WindowRecord* dialog = LiveWindow(dialogHandle);
