@@ -83,6 +83,73 @@ void Paint(WindowRecord* button)
     EndPaint(button->handle, &paint);
 }
 
+// The left button: a press takes the focus and the pointer, and sinks the button; moves while it
+// is down sink or raise it as the pointer is over it or not; the release clicks it only over it.
+LRESULT OnMouse(WindowRecord* button, ButtonState& state, UINT message, LPARAM point)
+{
+    const HWND handle = button->handle;
+    switch (message) {
+    case WM_LBUTTONDOWN:
+        if (!button->enabled)
+            return 0;
+        // Pressing a button takes the focus and the pointer: the release decides, wherever it is.
+        SetFocus(handle);
+        if (LiveWindow(handle) == nullptr)
+            return 0;
+        SetCapture(handle);
+        state.trackingMouse = true;
+        SetPressed(button, true);
+        return 0;
+    case WM_MOUSEMOVE:
+        if (state.trackingMouse)
+            SetPressed(button, Inside(button, point));
+        return 0;
+    case WM_LBUTTONUP:
+        if (!state.trackingMouse)
+            return 0;
+        state.trackingMouse = false;
+        ReleaseCapture();
+        SetPressed(button, false);
+        if (Inside(button, point))
+            Click(button);
+        return 0;
+    case WM_CAPTURECHANGED:
+        if (state.trackingMouse) {
+            state.trackingMouse = false;
+            SetPressed(button, false);
+        }
+        return 0;
+    default: return 0;
+    }
+}
+
+// Space: down sinks the focused button, up clicks it. False for any other key, which the default
+// procedure has.
+bool OnSpace(WindowRecord* button, ButtonState& state, UINT message, WPARAM key)
+{
+    if (key != VK_SPACE)
+        return false;
+    if (message == WM_KEYDOWN && button->enabled && !state.trackingMouse) {
+        state.spaceDown = true;
+        SetPressed(button, true);
+        return true;
+    }
+    if (message == WM_KEYUP && state.spaceDown) {
+        state.spaceDown = false;
+        SetPressed(button, false);
+        Click(button);
+        return true;
+    }
+    return false;
+}
+
+// The button's look follows its state: repainted whenever the focus, the enabled state or the
+// style changes.
+void Repaint(WindowRecord* button)
+{
+    InvalidateRect(button->handle, nullptr, TRUE);
+}
+
 }  // namespace
 
 LRESULT PushButtonProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
@@ -108,71 +175,35 @@ LRESULT PushButtonProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETFONT:
         state.font = reinterpret_cast<HFONT>(wParam);
         if (lParam != 0)
-            InvalidateRect(button->handle, nullptr, TRUE);
+            Repaint(button);
         return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(state.font);
     case WM_GETDLGCODE: return DLGC_BUTTON | (IsDefault(button) ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
     case WM_LBUTTONDOWN:
-        if (!button->enabled)
-            return 0;
-        // Pressing a button takes the focus and the pointer: the release decides, wherever it is.
-        SetFocus(button->handle);
-        if (LiveWindow(handle) == nullptr)
-            return 0;
-        SetCapture(button->handle);
-        state.trackingMouse = true;
-        SetPressed(button, true);
-        return 0;
     case WM_MOUSEMOVE:
-        if (state.trackingMouse)
-            SetPressed(button, Inside(button, lParam));
-        return 0;
     case WM_LBUTTONUP:
-        if (!state.trackingMouse)
-            return 0;
-        state.trackingMouse = false;
-        ReleaseCapture();
-        SetPressed(button, false);
-        if (Inside(button, lParam))
-            Click(button);
-        return 0;
-    case WM_CAPTURECHANGED:
-        if (state.trackingMouse) {
-            state.trackingMouse = false;
-            SetPressed(button, false);
-        }
-        return 0;
+    case WM_CAPTURECHANGED: return OnMouse(button, state, message, lParam);
     case WM_KEYDOWN:
-        if (wParam == VK_SPACE && button->enabled && !state.trackingMouse) {
-            state.spaceDown = true;
-            SetPressed(button, true);
-            return 0;
-        }
-        return DefWindowProcA(handle, message, wParam, lParam);
     case WM_KEYUP:
-        if (wParam == VK_SPACE && state.spaceDown) {
-            state.spaceDown = false;
-            SetPressed(button, false);
-            Click(button);
+        if (OnSpace(button, state, message, wParam))
             return 0;
-        }
         return DefWindowProcA(handle, message, wParam, lParam);
-    case WM_SETFOCUS: InvalidateRect(button->handle, nullptr, TRUE); return 0;
+    case WM_SETFOCUS: Repaint(button); return 0;
     case WM_KILLFOCUS:
         if (state.spaceDown) {
             state.spaceDown = false;
             SetPressed(button, false);
         }
-        InvalidateRect(button->handle, nullptr, TRUE);
+        Repaint(button);
         return 0;
-    case WM_ENABLE: InvalidateRect(button->handle, nullptr, TRUE); return 0;
+    case WM_ENABLE: Repaint(button); return 0;
     case BM_CLICK: Click(button); return 0;
     case BM_GETSTATE: return (state.pressed ? BST_PUSHED : 0) | (GetFocus() == button->handle ? BST_FOCUS : 0);
     case BM_SETSTATE: SetPressed(button, wParam != 0); return 0;
     case BM_SETSTYLE:
         button->style = (button->style & ~BS_TYPEMASK) | (static_cast<DWORD>(wParam) & BS_TYPEMASK);
         if (lParam != 0)
-            InvalidateRect(button->handle, nullptr, TRUE);
+            Repaint(button);
         return 0;
     default: return DefWindowProcA(handle, message, wParam, lParam);
     }
