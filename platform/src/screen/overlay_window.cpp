@@ -8,6 +8,7 @@
 
 #include "x11/connection/x11_connection.h"
 #include "x11/connection/x11_error_trap.h"
+#include "x11/connection/x11_owned_resources.h"
 #include "x11/drawing/x11_pixel_blocks.h"
 #include "x11/windows/x11_window_properties.h"
 
@@ -72,23 +73,19 @@ Window CreateOverlayWindow(const x11::Connection& c, int x, int y, int width, in
     return window;
 }
 
-// A pixmap holding the pixels, or 0.
-Pixmap PixelsPixmap(const x11::Connection& c, int width, int height, Rows rows)
+// A pixmap holding the pixels; none when the server refused it.
+x11::OwnedPixmap PixelsPixmap(const x11::Connection& c, int width, int height, Rows rows)
 {
-    const Pixmap pixmap = XCreatePixmap(c.display, c.root, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                                        static_cast<unsigned>(c.format.depth));
-    if (pixmap == 0)
-        return 0;
+    x11::OwnedPixmap pixmap(
+        c.display, XCreatePixmap(c.display, c.root, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                 static_cast<unsigned>(c.format.depth)));
+    if (!pixmap)
+        return {};
     XGCValues values{};
     values.graphics_exposures = False;
-    GC gc = XCreateGC(c.display, pixmap, GCGraphicsExposures, &values);
-    const bool written = gc != nullptr && x11::WriteBlock(pixmap, gc, 0, 0, width, height, rows);
-    if (gc != nullptr)
-        XFreeGC(c.display, gc);
-    if (!written) {
-        XFreePixmap(c.display, pixmap);
-        return 0;
-    }
+    const x11::OwnedGc gc(c.display, XCreateGC(c.display, pixmap.Get(), GCGraphicsExposures, &values));
+    if (!gc || !x11::WriteBlock(pixmap.Get(), gc.Get(), 0, 0, width, height, rows))
+        return {};
     return pixmap;
 }
 
@@ -100,27 +97,22 @@ bool ShowInOverlay(int x, int y, int width, int height, Rows rows)
         return true;
     x11::Connection& c = x11::Open();
     x11::ErrorTrap trap(c.display);
-    const Pixmap pixels = PixelsPixmap(c, width, height, rows);
-    if (pixels == 0)
+    x11::OwnedPixmap pixels = PixelsPixmap(c, width, height, rows);
+    if (!pixels)
         return false;
     Overlay* overlay = Find(x, y);
-    const bool created = overlay == nullptr;
-    if (created) {
-        const Window window = CreateOverlayWindow(c, x, y, width, height);
-        if (window == 0 || trap.Failed()) {
-            if (window != 0)
-                XDestroyWindow(c.display, window);
-            XFreePixmap(c.display, pixels);
+    if (overlay == nullptr) {
+        x11::OwnedWindow window(c.display, CreateOverlayWindow(c, x, y, width, height));
+        if (!window || trap.Failed())
             return false;
-        }
-        g_overlays.push_back({x, y, window});
+        g_overlays.push_back({x, y, window.Release()});
         overlay = &g_overlays.back();
     } else {
         XResizeWindow(c.display, overlay->window, static_cast<unsigned>(width), static_cast<unsigned>(height));
     }
     // The server keeps the background's pixels for the window; our handle can go at once.
-    XSetWindowBackgroundPixmap(c.display, overlay->window, pixels);
-    XFreePixmap(c.display, pixels);
+    XSetWindowBackgroundPixmap(c.display, overlay->window, pixels.Get());
+    pixels.Reset();
     XClearWindow(c.display, overlay->window);
     // Above every window, as drawing over them would be.
     XMapRaised(c.display, overlay->window);

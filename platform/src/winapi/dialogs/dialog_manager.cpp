@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "resources/resource_bytes.h"
 #include "win/gdi.h"
@@ -73,22 +74,55 @@ void DescribeFrame(WindowRecord* dialog, const DialogTemplate& t, int width, int
                           x11::PixelFromColor(GetSysColor(COLOR_3DDKSHADOW)));
 }
 
+// The dialog's font: the template's, made for the dialog and owned by it from here on, or the
+// default font when the template names none or it cannot be made.
+struct DialogFont {
+    OwnedFont own;
+    HFONT font = nullptr;
+};
+
+DialogFont FontOf(const DialogTemplate& t)
+{
+    DialogFont chosen;
+    if ((t.style & DS_SETFONT) != 0 && t.font) {
+        chosen.own.reset(NewFont(t.font->typeface, t.font->pointSize, t.font->weight));
+        chosen.font = chosen.own.get();
+    }
+    if (chosen.font == nullptr)
+        chosen.font = DefaultGuiFont();
+    return chosen;
+}
+
+// The template's controls in the dialog, in template order, each given the dialog's font; false,
+// with the dialog destroyed, when one cannot be made.
+bool CreateControls(const DialogTemplate& t, HWND dialog, HFONT font, int baseX, int baseY)
+{
+    for (const DialogItemTemplate& item : t.items) {
+        const std::string className = ClassNameOf(item.windowClass);
+        const std::string title = item.title.ordinal ? std::string() : item.title.name;
+        HWND control = CreateWindowExA(item.exStyle, className.c_str(), title.c_str(), item.style | WS_CHILD,
+                                       Scale(item.x, baseX, 4), Scale(item.y, baseY, 8), Scale(item.cx, baseX, 4),
+                                       Scale(item.cy, baseY, 8), dialog,
+                                       reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id)), nullptr, nullptr);
+        if (control == nullptr) {
+            DestroyWindow(dialog);
+            Complain(("a control of class \"" + className + "\" cannot be made").c_str());
+            return false;
+        }
+        SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    }
+    return true;
+}
+
 HWND CreateDialogWindow(const DialogTemplate& t, HWND owner, DLGPROC procedure, LPARAM param)
 {
-    HFONT font = nullptr;
-    bool ownsFont = false;
-    if ((t.style & DS_SETFONT) != 0 && t.font) {
-        font = NewFont(t.font->typeface, t.font->pointSize, t.font->weight);
-        ownsFont = font != nullptr;
-    }
-    if (font == nullptr)
-        font = DefaultGuiFont();
-    if (font == nullptr) {
+    DialogFont font = FontOf(t);
+    if (font.font == nullptr) {
         Complain("no font can be opened (is fonts-dejavu-core installed?)");
         return nullptr;
     }
 
-    const FontRecord* fontRecord = LiveFont(font);
+    const FontRecord* fontRecord = LiveFont(font.font);
     const int baseX = fontRecord->baseUnitX, baseY = fontRecord->baseUnitY;
     const int width = Scale(t.cx, baseX, 4), height = Scale(t.cy, baseY, 8);
     const HWND dialogHandle =
@@ -96,34 +130,20 @@ HWND CreateDialogWindow(const DialogTemplate& t, HWND owner, DLGPROC procedure, 
                         Scale(t.y, baseY, 8), width, height, owner, nullptr, nullptr, nullptr);
     WindowRecord* dialog = LiveWindow(dialogHandle);
     if (dialog == nullptr) {
-        if (ownsFont)
-            FreeFont(font);
         Complain("the window cannot be made");
         return nullptr;
     }
+    // The dialog's state owns the font from now on, and goes with the window.
     auto* state = new DialogState;
-    state->font = font;
-    state->ownsFont = ownsFont;
+    state->font = font.font;
+    state->ownFont = std::move(font.own);
     state->baseUnitX = baseX;
     state->baseUnitY = baseY;
     dialog->controlState = state;
     dialog->dialogWords[1] = reinterpret_cast<LONG_PTR>(procedure);
     DescribeFrame(dialog, t, width, height);
-
-    for (const DialogItemTemplate& item : t.items) {
-        const std::string className = ClassNameOf(item.windowClass);
-        const std::string title = item.title.ordinal ? std::string() : item.title.name;
-        HWND control = CreateWindowExA(item.exStyle, className.c_str(), title.c_str(), item.style | WS_CHILD,
-                                       Scale(item.x, baseX, 4), Scale(item.y, baseY, 8), Scale(item.cx, baseX, 4),
-                                       Scale(item.cy, baseY, 8), dialogHandle,
-                                       reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id)), nullptr, nullptr);
-        if (control == nullptr) {
-            DestroyWindow(dialogHandle);
-            Complain(("a control of class \"" + className + "\" cannot be made").c_str());
-            return nullptr;
-        }
-        SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    }
+    if (!CreateControls(t, dialogHandle, state->font, baseX, baseY))
+        return nullptr;
 
     HWND firstTabStop = GetNextDlgTabItem(dialogHandle, nullptr, FALSE);
     const INT_PTR focusDefault =

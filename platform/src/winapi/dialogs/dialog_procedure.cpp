@@ -67,8 +67,6 @@ LRESULT DefDlgProcA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_NCDESTROY:
         if (state != nullptr) {
-            if (state->ownsFont)
-                FreeFont(state->font);
             delete state;
             dialog->controlState = nullptr;
         }

@@ -3,13 +3,14 @@
 // The dialog class's window procedure (DefDlgProcA) and what it keeps for each dialog window.
 
 #include "win/dialogs.h"
+#include "winapi/gdi/font_record.h"
 #include "winapi/windows/window_record.h"
 
 // What the dialog manager keeps for each dialog window (in its control state), freed with the
 // window.
 struct DialogState {
-    HFONT font = nullptr;
-    bool ownsFont = false;
+    HFONT font = nullptr;  // the template's font, or the default one
+    OwnedFont ownFont;     // the template's font, made for the dialog
     int baseUnitX = 0;
     int baseUnitY = 0;
     bool ended = false;

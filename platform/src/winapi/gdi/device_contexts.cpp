@@ -2,6 +2,8 @@
 
 #include <X11/Xft/Xft.h>
 
+#include <memory>
+
 #include "screen/screen.h"
 #include "win/gdi.h"
 #include "winapi/gdi/gdi_objects.h"
@@ -33,14 +35,12 @@ GdiObjectRecord* StockBitmap()
 
 DcRecord* NewDc(DcKind kind)
 {
-    auto* dc = new DcRecord;
+    auto dc = std::make_unique<DcRecord>();
     dc->kind = kind;
-    dc->handle = g_dcs.Add(dc);
-    if (dc->handle == nullptr) {
-        delete dc;
+    dc->handle = g_dcs.Add(dc.get());
+    if (dc->handle == nullptr)
         return nullptr;
-    }
-    return dc;
+    return dc.release();  // the table's now; FreeDc frees it
 }
 
 // The screen is set up with the screen's first context: while a read of it waits for the desktop

@@ -30,14 +30,12 @@ std::unique_ptr<DibMemory> TakeDibMemory(int width, int height)
     return memory->bits != nullptr ? std::move(memory) : nullptr;
 }
 
-void GiveBackDibMemory(std::unique_ptr<DibMemory> memory)
+DibMemory::~DibMemory()
 {
-    if (memory == nullptr)
-        return;
-    if (memory->shared != nullptr)
-        x11::GiveBackSharedSegment(std::move(memory->shared));
-    else if (memory->block.address != nullptr)
-        memory::GiveBackBlock(memory->block);
+    if (shared != nullptr)
+        x11::GiveBackSharedSegment(std::move(shared));
+    else if (block.address != nullptr)
+        memory::GiveBackBlock(block);
     else
-        std::free(memory->bits);
+        std::free(bits);
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "win/gdi.h"
 #include "winapi/gdi/device_contexts.h"
@@ -32,19 +33,17 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
         return nullptr;
     std::uint32_t* const pixels = memory->bits;
 
-    auto* bitmap = new GdiObjectRecord;
+    // The record, and with it the memory, is ours until the object table takes it.
+    auto bitmap = std::make_unique<GdiObjectRecord>();
     bitmap->kind = GdiKind::Bitmap;
     bitmap->width = static_cast<int>(width);
     bitmap->height = static_cast<int>(height);
     bitmap->bottomUp = header.biHeight > 0;
     bitmap->bits = pixels;
-    bitmap->memory = memory.release();
-    if (!AddGdiObject(bitmap)) {
-        GiveBackDibMemory(std::unique_ptr<DibMemory>(bitmap->memory));
-        delete bitmap;
+    bitmap->memory = std::move(memory);
+    if (!AddGdiObject(bitmap.get()))
         return nullptr;
-    }
     if (bits != nullptr)
         *bits = pixels;
-    return bitmap->handle;
+    return bitmap.release()->handle;
 }

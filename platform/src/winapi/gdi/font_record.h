@@ -19,6 +19,12 @@ struct FontRecord {
 // A font of that face and point size; weight 700 and above is bold. Null when no font opens.
 HFONT NewFont(const std::string& face, int pointSize, int weight);
 void FreeFont(HFONT font);
+
+// A font made with NewFont, freed when its owner goes.
+struct FontFreer {
+    void operator()(HFONT font) const { FreeFont(font); }
+};
+using OwnedFont = std::unique_ptr<FontHandleTag, FontFreer>;
 // The live font for a handle, or null.
 FontRecord* LiveFont(HFONT font);
 // The font a control uses when nobody gave it one: the dialog font's face and size.

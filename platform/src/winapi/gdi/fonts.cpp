@@ -29,16 +29,14 @@ HFONT NewFont(const std::string& face, int pointSize, int weight)
         baseUnitX = x11::ScaleToDesktop(reference.AverageLetterWidth());
         baseUnitY = x11::ScaleToDesktop(reference.Height());
     }
-    auto* record = new FontRecord;
+    auto record = std::make_unique<FontRecord>();
     record->baseUnitX = baseUnitX;
     record->baseUnitY = baseUnitY;
     record->font = std::move(font);
-    record->handle = g_fonts.Add(record);
-    if (record->handle == nullptr) {
-        delete record;
+    record->handle = g_fonts.Add(record.get());
+    if (record->handle == nullptr)
         return nullptr;
-    }
-    return record->handle;
+    return record.release()->handle;  // the table's now; FreeFont frees it
 }
 
 void FreeFont(HFONT font)

@@ -2,7 +2,6 @@
 #include <memory>
 
 #include "win/gdi.h"
-#include "winapi/gdi/dib_memory.h"
 #include "winapi/gdi/gdi_objects.h"
 #include "winapi/handle_table.h"
 
@@ -51,7 +50,6 @@ BOOL DeleteObject(HGDIOBJ handle)
         return TRUE;
     if (object->selectedInto != nullptr)  // still in a device context: it must come out first
         return FALSE;
-    GiveBackDibMemory(std::unique_ptr<DibMemory>(object->memory));
     g_objects.Remove(object->handle);
     delete object;
     return TRUE;
@@ -59,14 +57,12 @@ BOOL DeleteObject(HGDIOBJ handle)
 
 HBRUSH CreateSolidBrush(COLORREF color)
 {
-    auto* brush = new GdiObjectRecord;
+    auto brush = std::make_unique<GdiObjectRecord>();
     brush->kind = GdiKind::Brush;
     brush->color = color & 0x00FFFFFF;
-    if (!AddGdiObject(brush)) {
-        delete brush;
+    if (!AddGdiObject(brush.get()))
         return nullptr;
-    }
-    return brush->handle;
+    return brush.release()->handle;
 }
 
 COLORREF GetSysColor(int index)

@@ -5,10 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "win/gdi.h"
-
-struct DibMemory;
+#include "winapi/gdi/dib_memory.h"
 
 enum class GdiKind { Bitmap, Brush };
 
@@ -21,8 +21,8 @@ struct GdiObjectRecord {
     int height = 0;
     bool bottomUp = true;
     std::uint32_t* bits = nullptr;
-    DibMemory* memory = nullptr;  // what holds the bits; null for a stock bitmap
-    HDC selectedInto = nullptr;   // the memory context that holds the bitmap
+    std::unique_ptr<DibMemory> memory;  // what holds the bits, given back with it; null for a stock bitmap
+    HDC selectedInto = nullptr;         // the memory context that holds the bitmap
     // A brush.
     COLORREF color = 0;
 };
