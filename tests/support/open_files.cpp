@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace command_test {
+namespace testing_support {
 
 std::vector<std::string> OpenFileTargets()
 {
@@ -36,4 +36,4 @@ bool HasOpenFileNamed(const std::string& fileName)
     return false;
 }
 
-}  // namespace command_test
+}  // namespace testing_support

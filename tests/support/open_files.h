@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace command_test {
+namespace testing_support {
 
 // What each open descriptor names (the target of its /proc/self/fd link). The listing's own
 // descriptor is among them.
@@ -16,4 +16,4 @@ std::size_t OpenFileCount();
 // Whether a descriptor is open on a file of this name (the last part of its path).
 bool HasOpenFileNamed(const std::string& fileName);
 
-}  // namespace command_test
+}  // namespace testing_support
