@@ -79,6 +79,64 @@ void TranslateWmState(WindowRecord* window)
         InvalidateRect(window->handle, nullptr, TRUE);
 }
 
+// A top-level window's new size, from the server (the window manager, or the user through it).
+void TranslateConfigure(WindowRecord* window, const XConfigureEvent& configure)
+{
+    if (window->IsChild() || (configure.width == window->width && configure.height == window->height))
+        return;
+    window->width = configure.width;
+    window->height = configure.height;
+    SendMessageA(window->handle, WM_SIZE, window->iconic ? SIZE_MINIMIZED : SIZE_RESTORED,
+                 MAKELPARAM(static_cast<WORD>(window->width), static_cast<WORD>(window->height)));
+}
+
+// Only real changes of the top-level focus: not the pointer's, not moves inside the window.
+void TranslateFocusChange(WindowRecord* window, const XFocusChangeEvent& focus)
+{
+    if (window->IsChild() || focus.detail == NotifyPointer || focus.detail == NotifyInferior ||
+        focus.mode == NotifyGrab || focus.mode == NotifyUngrab)
+        return;
+    OnTopLevelFocusChange(window, focus.type == FocusIn);
+}
+
+// An event for one of the program's windows, which the caller holds.
+std::optional<TranslatedInput> TranslateWindowEvent(WindowRecord* window, XEvent& event)
+{
+    x11::Connection& c = x11::Open();
+    switch (event.type) {
+    case Expose: {
+        // The server has cleared the exposed part to the window's background already.
+        const RECT exposed{event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
+                           event.xexpose.y + event.xexpose.height};
+        InvalidateRect(window->handle, &exposed, FALSE);
+        break;
+    }
+    case ButtonPress:
+    case ButtonRelease:
+    case MotionNotify: return TranslatePointer(window, event);
+    case ClientMessage:
+        if (event.xclient.message_type == c.atoms.wmProtocols && event.xclient.format == 32 &&
+            static_cast<Atom>(event.xclient.data.l[0]) == c.atoms.wmDeleteWindow)
+            return TranslatedInput{MSG{window->handle, WM_SYSCOMMAND, SC_CLOSE, 0}, false};
+        break;
+    case ConfigureNotify: TranslateConfigure(window, event.xconfigure); break;
+    case MapNotify:
+        window->viewable = true;
+        if (!window->IsChild())
+            OnTopLevelViewable(window);
+        break;
+    case UnmapNotify: window->viewable = false; break;
+    case PropertyNotify:
+        if (event.xproperty.atom == c.atoms.wmState && !window->IsChild())
+            TranslateWmState(window);
+        break;
+    case FocusIn:
+    case FocusOut: TranslateFocusChange(window, event.xfocus); break;
+    default: break;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<TranslatedInput> TranslateXEvent(XEvent& event)
@@ -104,51 +162,5 @@ std::optional<TranslatedInput> TranslateXEvent(XEvent& event)
         return std::nullopt;
     // What the window's procedures do with the messages sent from here may destroy it.
     WindowHold hold(window);
-    x11::Connection& c = x11::Open();
-    switch (event.type) {
-    case Expose: {
-        // The server has cleared the exposed part to the window's background already.
-        const RECT exposed{event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
-                           event.xexpose.y + event.xexpose.height};
-        InvalidateRect(window->handle, &exposed, FALSE);
-        break;
-    }
-    case ButtonPress:
-    case ButtonRelease:
-    case MotionNotify: return TranslatePointer(window, event);
-    case ClientMessage:
-        if (event.xclient.message_type == c.atoms.wmProtocols && event.xclient.format == 32 &&
-            static_cast<Atom>(event.xclient.data.l[0]) == c.atoms.wmDeleteWindow)
-            return TranslatedInput{MSG{window->handle, WM_SYSCOMMAND, SC_CLOSE, 0}, false};
-        break;
-    case ConfigureNotify:
-        if (!window->IsChild() &&
-            (event.xconfigure.width != window->width || event.xconfigure.height != window->height)) {
-            window->width = event.xconfigure.width;
-            window->height = event.xconfigure.height;
-            SendMessageA(window->handle, WM_SIZE, window->iconic ? SIZE_MINIMIZED : SIZE_RESTORED,
-                         MAKELPARAM(static_cast<WORD>(window->width), static_cast<WORD>(window->height)));
-        }
-        break;
-    case MapNotify:
-        window->viewable = true;
-        if (!window->IsChild())
-            OnTopLevelViewable(window);
-        break;
-    case UnmapNotify: window->viewable = false; break;
-    case PropertyNotify:
-        if (event.xproperty.atom == c.atoms.wmState && !window->IsChild())
-            TranslateWmState(window);
-        break;
-    case FocusIn:
-    case FocusOut:
-        // Only real changes of the top-level focus: not the pointer's, not moves inside the window.
-        if (window->IsChild() || event.xfocus.detail == NotifyPointer || event.xfocus.detail == NotifyInferior ||
-            event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab)
-            break;
-        OnTopLevelFocusChange(window, event.type == FocusIn);
-        break;
-    default: break;
-    }
-    return std::nullopt;
+    return TranslateWindowEvent(window, event);
 }
