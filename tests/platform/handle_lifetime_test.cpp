@@ -142,8 +142,9 @@ TEST(WindowLifetime, AWindowMayDestroyItselfWhenMovedAndResized)
         EXPECT_EQ(Count(window, WM_DESTROY), 1);
         EXPECT_EQ(Count(window, WM_NCDESTROY), 1);
         EXPECT_FALSE(MoveWindow(window, 0, 0, 10, 10, TRUE));
-        if (child)
+        if (child) {
             EXPECT_TRUE(DestroyWindow(top));
+        }
     }
 }
 
