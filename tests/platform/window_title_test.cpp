@@ -68,7 +68,7 @@ struct TitleCase {
 
 const TitleCase kTitles[] = {
     {"Ascii", "Quarrin"},
-    {"Latin1", "Mischung \xC3\xBC\xC3\xA9"},                                             // "Mischung üé"
+    {"Latin1", "Mischung \xC3\xBC\xC3\xA9"},                                              // "Mischung üé"
     {"BeyondLatin1", "Mischung \xC3\xBC\xC3\xA9 \xE2\x80\x93 \xE6\xB7\xB7\xE5\x90\x88"},  // "Mischung üé – 混合"
     {"Empty", ""},
 };
