@@ -11,6 +11,7 @@ packages=(
   libx11-dev libxft-dev libfontconfig-dev    # the platform layer: Xlib, Xft text, font matching
   libxext-dev                                # MIT-SHM for fast screen reads and writes, SHAPE
   libxrandr-dev                              # RandR: output names (XWayland names its own), screen sizes
+  libxi-dev                                  # XInput: input device names (XWayland names its own)
   fonts-dejavu-core                          # the dialog font falls back to DejaVu Sans
   xvfb xauth                                 # a private X server for tests and the headless run
   libxtst-dev libxres-dev                    # tests: XTest input, X-Resource accounting
