@@ -1,6 +1,8 @@
 // The program on a machine where Xft finds no font: fontconfig is told of no font folder (a
 // configuration of its own, through FONTCONFIG_FILE, as a system without fonts installed has).
-// The dialog comes up all the same, its text in a core font of the X server's.
+// The dialog comes up all the same, its text in a core font of the X server's; where the server
+// has none either (its font path a folder that holds no font), nothing can draw text, and the
+// program says so and fails.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -77,16 +79,17 @@ protected:
         XFreeFontPath(now);
         ASSERT_TRUE(set) << "the server did not take the font path " << entry;
         XFontStruct* fixed = XLoadQueryFont(m_probe->Connection(), "fixed");
-        EXPECT_EQ(fixed != nullptr, fonts == ServerFonts::BuiltInOnly) << "the server's fonts are not as the test means";
+        EXPECT_EQ(fixed != nullptr, fonts == ServerFonts::BuiltInOnly)
+            << "the server's fonts are not as the test means";
         if (fixed != nullptr)
             XFreeFont(m_probe->Connection(), fixed);
     }
 
     void Start()
     {
-        m_program = std::make_unique<ProgramProcess>(m_folder, std::vector<std::string>{}, m_server->DisplayName(),
-                                                     std::vector<std::pair<std::string, std::string>>{
-                                                         {"FONTCONFIG_FILE", m_folder + "/fonts.conf"}});
+        m_program = std::make_unique<ProgramProcess>(
+            m_folder, std::vector<std::string>{}, m_server->DisplayName(),
+            std::vector<std::pair<std::string, std::string>>{{"FONTCONFIG_FILE", m_folder + "/fonts.conf"}});
     }
 
     // The dialog comes up with its three buttons, each showing text; Escape then ends the program
@@ -134,6 +137,19 @@ TEST_F(WithoutXftFonts, TheDialogComesUpInTheServersBuiltInFont)
     UseServerFonts(ServerFonts::BuiltInOnly);
     Start();
     ExpectDialogWithText("quarrin-built-in-font.png");
+}
+
+TEST_F(WithoutXftFonts, WithNoFontAnywhereItSaysSoAndFails)
+{
+    UseServerFonts(ServerFonts::NoneAtAll);
+    Start();
+    int status = -1;
+    ASSERT_TRUE(m_program->WaitForExit(kWaitMs, status)) << "still running with no font to draw text in";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    EXPECT_EQ(m_program->Stderr(),
+              "quarrin: cannot make a dialog: no font can be opened (is fonts-dejavu-core installed?)\n");
+    EXPECT_TRUE(m_probe->FindTopLevels("Quarrin").empty()) << "a window was left behind";
 }
 
 }  // namespace
