@@ -4,14 +4,15 @@
 #
 # - _FORTIFY_SOURCE checks the sizes of the buffers handed to the C library where the compiler can
 #   see them. Level 3 also uses sizes known only at run time; glibc grants it only to compilers
-#   that can (GCC 12, clang 9), so the level glibc would give is asked for here and 2 taken below
-#   it. It needs optimisation, so it is left out of Debug builds, and out of sanitized ones:
+#   that can (GCC 12, clang 9), so the configure asks whether glibc would grant it here and takes
+#   2 when not. It needs optimisation, so it is left out of Debug builds, and out of sanitized ones:
 #   AddressSanitizer does not work with it (its own FAQ warns of false reports and missed ones).
 # - A stack protector on every function with an array or an address-taken local, and probes on
 #   stack growth, so that a large frame cannot step over the guard page.
 # - Control-flow protection markers: an ENDBR64 at every function an indirect call may reach and
 #   the shadow-stack note on each object. The note on the whole program needs every object linked
 #   marked, and the C library's start-up files are not, so the markers are what the program gets.
+#   Each flag is taken only where the compiler has it (-fcf-protection is x86's).
 # - A position-independent executable, its relocations done at start-up and then made read-only.
 if(NOT QUARRIN_HARDEN)
   return()

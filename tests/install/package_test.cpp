@@ -43,10 +43,17 @@ TEST(Package, LintianHasNoErrorWarningOrInformationalTagForIt)
     const fs::path package = ThePackage();
     ASSERT_FALSE(package.empty());
     const CommandResult lintian = RunCommand(
-        {"lintian", "--display-info", "--fail-on", "error,warning,info", package.string()}, {{"LC_ALL", "C.UTF-8"}});
-    EXPECT_EQ(lintian.exitStatus, 0);
-    // Every tag comes on stdout; stderr has only lintian's own notes (one, when run as root).
-    EXPECT_EQ(lintian.out, "");
+        {"lintian", "--display-info", "--fail-on", "error,warning", package.string()}, {{"LC_ALL", "C.UTF-8"}});
+    EXPECT_EQ(lintian.exitStatus, 0) << lintian.out;
+    // Every tag comes on stdout; stderr has only lintian's own notes (one, when run as root). A
+    // build that does not fortify (Debug, sanitized) draws the one tag that says so, and only that.
+    std::string tags = lintian.out;
+    if (!QUARRIN_FORTIFIED) {
+        const std::string unfortified = "I: quarrin: hardening-no-fortify-functions [usr/bin/quarrin]\n";
+        if (tags == unfortified)
+            tags.clear();
+    }
+    EXPECT_EQ(tags, "");
     for (const std::string& line : Lines(lintian.err))
         EXPECT_EQ(line, "running with root privileges is not recommended!");
 }

@@ -17,9 +17,9 @@
 #include "run_command.h"
 
 // A build configured without the hardening (QUARRIN_HARDEN=OFF) has none of it to check.
-#define SKIP_UNLESS_HARDENED()                                                 \
-    do {                                                                       \
-        if (!QUARRIN_HARDENED)                                                 \
+#define SKIP_UNLESS_HARDENED()                                                \
+    do {                                                                      \
+        if (!QUARRIN_HARDENED)                                                \
             GTEST_SKIP() << "this build is configured without the hardening"; \
     } while (false)
 
@@ -77,8 +77,8 @@ TEST(ProgramHardening, BindsEverySymbolAtStartUpAndThenMakesTheRelocationsReadOn
     const std::string dynamic = Readelf({"--dynamic"});
     EXPECT_TRUE(std::regex_search(dynamic, std::regex(R"(\(FLAGS\)\s+.*BIND_NOW)"))) << dynamic;
     EXPECT_TRUE(std::regex_search(dynamic, std::regex(R"(\(FLAGS_1\)\s+Flags:.* NOW)"))) << dynamic;
-    EXPECT_TRUE(std::regex_search(Readelf({"--program-headers"}), std::regex(R"(^\s*GNU_RELRO\s)",
-                                                                            std::regex::multiline)));
+    EXPECT_TRUE(
+        std::regex_search(Readelf({"--program-headers"}), std::regex(R"(^\s*GNU_RELRO\s)", std::regex::multiline)));
 }
 
 TEST(ProgramHardening, CallsTheStackProtectorsFailureOnASmashedFrame)
