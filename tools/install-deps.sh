@@ -28,6 +28,7 @@ packages=(
   libsdl2-dev libpixman-1-dev libyuv-dev     # other libraries' blends, beside ours in the benchmark
   dpkg-dev                                   # make package: dpkg-shlibdeps works out the dependencies
   desktop-file-utils man-db                  # the install test: desktop-file-validate, man -l
+  lintian appstream binutils                 # the install test: lintian on the package, appstreamcli, readelf
   python3-png                                # res/make_icon.py writes the PNG icons
 )
 
