@@ -18,6 +18,7 @@
 #include "winapi/gdi/window_icons.h"
 #include "x11/connection/x11_connection.h"
 #include "x11/connection/x11_error_trap.h"
+#include "x11/connection/x11_owned_resources.h"
 #include "x11/drawing/x11_pixel_blocks.h"
 #include "x11/windows/x11_window_properties.h"
 
@@ -98,23 +99,22 @@ bool MakePixmaps(IconRecord* icon, const IconImage& image)
     x11::ErrorTrap trap(c.display);
     // Xlib hands out a pixmap's id before the server has made it: a refusal (out of memory) comes
     // as an error, which the trap catches, not as a null id.
-    Pixmap colour = XCreatePixmap(c.display, c.root, width, height, static_cast<unsigned>(c.format.depth));
-    GC gc = colour != 0 ? XCreateGC(c.display, colour, 0, nullptr) : nullptr;
-    const bool written =
-        gc != nullptr && x11::WriteBlock(colour, gc, 0, 0, image.width, image.height, {pixels.data(), image.width});
-    if (gc != nullptr)
-        XFreeGC(c.display, gc);
-    Pixmap mask = written ? XCreateBitmapFromData(c.display, c.root, bits.data(), width, height) : 0;
-    if (!written || mask == 0 || trap.Failed()) {
-        // Freeing a pixmap the server refused is an error too, caught by the same trap.
-        if (colour != 0)
-            XFreePixmap(c.display, colour);
-        if (mask != 0)
-            XFreePixmap(c.display, mask);
-        return false;
+    x11::OwnedPixmap colour(c.display,
+                            XCreatePixmap(c.display, c.root, width, height, static_cast<unsigned>(c.format.depth)));
+    bool written = false;
+    if (colour) {
+        const x11::OwnedGc gc(c.display, XCreateGC(c.display, colour.Get(), 0, nullptr));
+        written = gc && x11::WriteBlock(colour.Get(), gc.Get(), 0, 0, image.width, image.height,
+                                        {pixels.data(), image.width});
     }
-    icon->colour = colour;
-    icon->mask = mask;
+    x11::OwnedPixmap mask(c.display,
+                          written ? XCreateBitmapFromData(c.display, c.root, bits.data(), width, height) : 0);
+    // Both or neither: what was made goes with its owner, inside the trap (freeing a pixmap the
+    // server refused is an error too, caught by the same trap).
+    if (!written || !mask || trap.Failed())
+        return false;
+    icon->colour = colour.Release();
+    icon->mask = mask.Release();
     return true;
 }
 
