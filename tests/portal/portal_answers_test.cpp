@@ -55,6 +55,7 @@ TEST_P(PortalAnswer, EndsTheReadAtOnceWithThePictureOrWhatHappened)
         portal = testing_portal::StandInPortal::Start(Bus(), options, why);
         ASSERT_NE(portal, nullptr) << why;
     }
+    const int descriptors = OpenDescriptors();
     for (int press = 0; press < c.presses; ++press) {
         const BlockRead read = ReadBlock(kX, kY, kWidth, kHeight);
         EXPECT_STREQ(FailureName(read.failure), FailureName(c.failure)) << "press " << press + 1;
@@ -66,6 +67,7 @@ TEST_P(PortalAnswer, EndsTheReadAtOnceWithThePictureOrWhatHappened)
             EXPECT_FALSE(ShowsPattern(read, kX, kY, kWidth, kHeight, testing_portal::PortalPattern))
                 << "press " << press + 1 << ": something was written to the block";
     }
+    EXPECT_EQ(OpenDescriptors(), descriptors) << "the reads left descriptors open";
     if (portal != nullptr) {
         // The stand-in was asked each time: what was tested is its answer.
         int asked = 0;
@@ -77,26 +79,25 @@ TEST_P(PortalAnswer, EndsTheReadAtOnceWithThePictureOrWhatHappened)
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, PortalAnswer,
-    testing::Values(
-        AnswerCase{"AtOnce", "at-once", "gnome", Failure::NoFailure, 3},
-        // As a portal older than handle_token may: the answer comes before the reply says where.
-        AnswerCase{"OnAPathOfItsOwnBeforeItsReply", "own-path", "gnome", Failure::NoFailure, 6},
-        // Another program answers first on the request's path, with no picture, and says the
-        // portal left: neither counts.
-        AnswerCase{"AfterAForgedAnswerAndAForgedDeparture", "forged-first", "gnome", Failure::NoFailure, 2},
-        // KDE's portal with no Pictures folder.
-        AnswerCase{"Cancelled", "cancelled", "gnome", Failure::Cancelled, 1},
-        AnswerCase{"Refused", "refused", "gnome", Failure::Refused, 1},
-        AnswerCase{"WithoutAPicture", "no-uri", "gnome", Failure::UnreadablePicture, 1},
-        AnswerCase{"WithSomethingElse", "malformed", "gnome", Failure::PortalFailed, 1},
-        AnswerCase{"LeavingBeforeItsReply", "leave-before-reply", "gnome", Failure::PortalLeft, 1},
-        AnswerCase{"LeavingAfterItsReply", "leave-after-reply", "gnome", Failure::PortalLeft, 1},
-        AnswerCase{"WithANoReplyError", "no-reply-error", "gnome", Failure::PortalFailed, 1},
-        AnswerCase{"WithAnError", "failed-error", "gnome", Failure::PortalFailed, 1},
-        // 79 million pixels in a few kilobytes, for a 1024 x 768 screen.
-        AnswerCase{"WithAPngBomb", "at-once", "bomb", Failure::PictureTooLarge, 1},
-        AnswerCase{"WithAPictureTooSmall", "at-once", "small", Failure::PictureTooSmall, 1},
-        AnswerCase{"FromNobody", nullptr, nullptr, Failure::NoPortal, 1}),
+    testing::Values(AnswerCase{"AtOnce", "at-once", "gnome", Failure::NoFailure, 3},
+                    // As a portal older than handle_token may: the answer comes before the reply says where.
+                    AnswerCase{"OnAPathOfItsOwnBeforeItsReply", "own-path", "gnome", Failure::NoFailure, 6},
+                    // Another program answers first on the request's path, with no picture, and says the
+                    // portal left: neither counts.
+                    AnswerCase{"AfterAForgedAnswerAndAForgedDeparture", "forged-first", "gnome", Failure::NoFailure, 2},
+                    // KDE's portal with no Pictures folder.
+                    AnswerCase{"Cancelled", "cancelled", "gnome", Failure::Cancelled, 1},
+                    AnswerCase{"Refused", "refused", "gnome", Failure::Refused, 1},
+                    AnswerCase{"WithoutAPicture", "no-uri", "gnome", Failure::UnreadablePicture, 1},
+                    AnswerCase{"WithSomethingElse", "malformed", "gnome", Failure::PortalFailed, 1},
+                    AnswerCase{"LeavingBeforeItsReply", "leave-before-reply", "gnome", Failure::PortalLeft, 1},
+                    AnswerCase{"LeavingAfterItsReply", "leave-after-reply", "gnome", Failure::PortalLeft, 1},
+                    AnswerCase{"WithANoReplyError", "no-reply-error", "gnome", Failure::PortalFailed, 1},
+                    AnswerCase{"WithAnError", "failed-error", "gnome", Failure::PortalFailed, 1},
+                    // 79 million pixels in a few kilobytes, for a 1024 x 768 screen.
+                    AnswerCase{"WithAPngBomb", "at-once", "bomb", Failure::PictureTooLarge, 1},
+                    AnswerCase{"WithAPictureTooSmall", "at-once", "small", Failure::PictureTooSmall, 1},
+                    AnswerCase{"FromNobody", nullptr, nullptr, Failure::NoPortal, 1}),
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -78,11 +78,13 @@ TEST_P(DesktopPortal, TenPressesLeaveNoPictureBehind)
     options.picture = style;
     const auto portal = StartPortal(options);
     ASSERT_NE(portal, nullptr);
+    const int descriptors = OpenDescriptors();
     for (int press = 1; press <= 10; ++press) {
         const BlockRead read = ReadBlock(kX, kY, kWidth, kHeight);
         ASSERT_STREQ(FailureName(read.failure), "NoFailure") << "press " << press;
         EXPECT_TRUE(ShowsPattern(read, kX, kY, kWidth, kHeight, testing_portal::PortalPattern)) << "press " << press;
     }
+    EXPECT_EQ(OpenDescriptors(), descriptors) << "the presses left descriptors open";
     const std::vector<std::string> pictures = Lines(portal->Record(), "picture: ");
     ASSERT_EQ(pictures.size(), 10u) << "the stand-in did not make a picture for each press";
     for (const std::string& picture : pictures) {
@@ -195,15 +197,14 @@ TEST_P(KeptFile, WhatThePortalNamesStaysUnlessItIsThePictureMadeForThePress)
     EXPECT_EQ(lstat(named[0].c_str(), &status), 0) << named[0] << " was removed";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, KeptFile,
-    testing::Values(
-        // The portal names a picture the user had before the press: it is read, and stays.
-        KeptCase{"AnEarlierPictureOfTheUsers", "given", Failure::NoFailure},
-        KeptCase{"AFileThatIsNoPicture", "garbage", Failure::UnreadablePicture},
-        KeptCase{"APngBomb", "bomb", Failure::PictureTooLarge},
-        KeptCase{"APictureTooSmall", "small", Failure::PictureTooSmall}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Answers, KeptFile,
+                         testing::Values(
+                             // The portal names a picture the user had before the press: it is read, and stays.
+                             KeptCase{"AnEarlierPictureOfTheUsers", "given", Failure::NoFailure},
+                             KeptCase{"AFileThatIsNoPicture", "garbage", Failure::UnreadablePicture},
+                             KeptCase{"APngBomb", "bomb", Failure::PictureTooLarge},
+                             KeptCase{"APictureTooSmall", "small", Failure::PictureTooSmall}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace portal_test

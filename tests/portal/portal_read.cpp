@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 
+#include <filesystem>
 #include <memory>
 #include <sstream>
 
@@ -114,6 +115,17 @@ const char* FailureName(portal::Failure failure)
     case portal::Failure::PictureTooSmall: return "PictureTooSmall";
     }
     return "?";
+}
+
+int OpenDescriptors()
+{
+    x11::Open();
+    int count = 0;
+    std::error_code error;
+    for (auto entry = std::filesystem::directory_iterator("/proc/self/fd", error);
+         !error && entry != std::filesystem::directory_iterator(); entry.increment(error))
+        ++count;
+    return count;
 }
 
 }  // namespace portal_test

@@ -42,4 +42,8 @@ testing::AssertionResult ShowsPattern(const BlockRead& read, int x, int y, int w
 
 const char* FailureName(portal::Failure failure);
 
+// How many descriptors the process has open now (the platform's display opened first, so that
+// the count before a read is the count after it).
+int OpenDescriptors();
+
 }  // namespace portal_test

@@ -136,9 +136,9 @@ TEST(PortalWait, ASilentBusKeepsTheDisplayServedAndEndsAtTheBound)
 
 struct StopCase {
     const char* name;
-    const char* answer;   // the stand-in's way; null for a silent bus
-    const char* stopAt;   // the first record line that says the stage was reached; null: at once
-    bool closes;          // the portal has a request to close by then
+    const char* answer;  // the stand-in's way; null for a silent bus
+    const char* stopAt;  // the first record line that says the stage was reached; null: at once
+    bool closes;         // the portal has a request to close by then
 };
 
 void PrintTo(const StopCase& c, std::ostream* out)

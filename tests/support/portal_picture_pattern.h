@@ -10,7 +10,8 @@ namespace testing_portal {
 
 inline std::uint32_t PortalPattern(int x, int y)
 {
-    return static_cast<std::uint32_t>(((x * 7 + y * 3) & 0xff) << 16 | ((x ^ (y * 5)) & 0xff) << 8 | ((y * 11 + x) & 0xff));
+    return static_cast<std::uint32_t>(((x * 7 + y * 3) & 0xff) << 16 | ((x ^ (y * 5)) & 0xff) << 8 |
+                                      ((y * 11 + x) & 0xff));
 }
 
 inline std::uint32_t ForgedPattern(int x, int y)

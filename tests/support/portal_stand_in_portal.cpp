@@ -337,8 +337,8 @@ int RunPortal(sd_bus* bus, const std::map<std::string, std::string>& options)
     g_portal.given = Option(options, "--given", "");
     if (std::sscanf(Option(options, "--size", "1024x768").c_str(), "%dx%d", &g_portal.width, &g_portal.height) != 2)
         return 2;
-    int r = sd_bus_add_object_vtable(bus, nullptr, kPortalPath, "org.freedesktop.portal.Screenshot", kScreenshot,
-                                     nullptr);
+    int r =
+        sd_bus_add_object_vtable(bus, nullptr, kPortalPath, "org.freedesktop.portal.Screenshot", kScreenshot, nullptr);
     if (r >= 0)
         r = sd_bus_request_name(bus, kPortalName, 0);
     if (r < 0) {

@@ -32,16 +32,12 @@ std::unique_ptr<StandInPortal> StandInPortal::Start(const PrivateSessionBus& bus
     testing_support::ChildOptions child;
     child.environment = {{"HOME", portal->Home()}, {"DBUS_SESSION_BUS_ADDRESS", bus.Address()}};
     child.log = portal->m_folder + "/stand-in.log";
-    std::vector<std::string> arguments = {kStandIn,
-                                          "portal",
-                                          "--answer",
-                                          options.answer,
-                                          "--picture",
-                                          options.picture,
-                                          "--size",
-                                          std::to_string(options.width) + "x" + std::to_string(options.height),
-                                          "--record",
-                                          portal->m_folder + "/record"};
+    std::vector<std::string> arguments = {
+        kStandIn,    "portal",
+        "--answer",  options.answer,
+        "--picture", options.picture,
+        "--size",    std::to_string(options.width) + "x" + std::to_string(options.height),
+        "--record",  portal->m_folder + "/record"};
     for (const auto& [option, value] : {std::pair{"--forge", options.forge}, std::pair{"--given", options.given}})
         if (!value.empty()) {
             arguments.push_back(option);
