@@ -58,8 +58,9 @@ TEST_P(PortalAnswer, EndsTheReadAtOnceWithThePictureOrWhatHappened)
     const int descriptors = OpenDescriptors();
     for (int press = 0; press < c.presses; ++press) {
         const BlockRead read = ReadBlock(kX, kY, kWidth, kHeight);
-        EXPECT_STREQ(FailureName(read.failure), FailureName(c.failure)) << "press " << press + 1;
         EXPECT_LT(read.took, kAtOnce) << "press " << press + 1;
+        // One wrong end is enough: the presses after it would each wait for the bound.
+        ASSERT_STREQ(FailureName(read.failure), FailureName(c.failure)) << "press " << press + 1;
         if (c.failure == Failure::NoFailure)
             EXPECT_TRUE(ShowsPattern(read, kX, kY, kWidth, kHeight, testing_portal::PortalPattern))
                 << "press " << press + 1;
