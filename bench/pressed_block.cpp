@@ -29,8 +29,8 @@ PressedBlock::PressedBlock(Display* display, int x, int y, int width, int height
     : m_display(display), m_x(x), m_y(y), m_width(width), m_height(height)
 {
     const Window root = DefaultRootWindow(display);
-    m_before = XGetImage(display, root, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes,
-                         ZPixmap);
+    m_before =
+        XGetImage(display, root, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (m_before == nullptr)
         return;
     XGCValues values{};
@@ -45,8 +45,8 @@ PressedBlock::PressedBlock(Display* display, int x, int y, int width, int height
     m_picture.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (int row = 0; row < height; ++row)
         for (int column = 0; column < width; ++column) {
-            const std::size_t i = static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
-                                  static_cast<std::size_t>(column);
+            const std::size_t i =
+                static_cast<std::size_t>(row) * static_cast<std::size_t>(width) + static_cast<std::size_t>(column);
             std::uint32_t pixel = static_cast<std::uint32_t>(random()) & 0x00FFFFFFu;
             std::uint32_t a = 255;
             if (column == 0 || column == width - 1) {
@@ -92,8 +92,8 @@ std::vector<std::uint32_t> PressedBlock::FilePixels() const
 
 void PressedBlock::Restore() const
 {
-    XPutImage(m_display, DefaultRootWindow(m_display), m_gc, m_before, 0, 0, m_x, m_y,
-              static_cast<unsigned>(m_width), static_cast<unsigned>(m_height));
+    XPutImage(m_display, DefaultRootWindow(m_display), m_gc, m_before, 0, 0, m_x, m_y, static_cast<unsigned>(m_width),
+              static_cast<unsigned>(m_height));
     XSync(m_display, False);
 }
 

@@ -132,8 +132,7 @@ LinkFigures OverSlowLink(const char* name, bool sharedMemory, bool overTcp)
     testing_x11::Probe probe(testing_x11::ErrorHandler::IgnoreErrors);
     probe.FillRoot(Desktop);
     Folder folder;
-    const auto proxy =
-        bench_x11::LinkProxy::Start({DisplayNumber(server->DisplayName()), overTcp, kDelayMs}, why);
+    const auto proxy = bench_x11::LinkProxy::Start({DisplayNumber(server->DisplayName()), overTcp, kDelayMs}, why);
     if (proxy == nullptr || folder.path.empty()) {
         std::fprintf(stderr, "program bench: %s\n", proxy == nullptr ? why.c_str() : "no folder");
         return figures;
@@ -281,8 +280,7 @@ int main()
         "later presses of each, and the median floor (XGetImage, kernel, XPutImage, XSync by another client) taking\n"
         "turns with them over the same block.\n",
         kStarts, kLaterPresses);
-    std::printf("%-10s %10s %10s %10s %12s %12s\n", "block", "first", "later", "floor", "first/floor",
-                "later/floor");
+    std::printf("%-10s %10s %10s %10s %12s %12s\n", "block", "first", "later", "floor", "first/floor", "later/floor");
     for (const KeyFigures& key : keys) {
         if (key.floor.empty())
             continue;
