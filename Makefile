@@ -1,7 +1,8 @@
 # The front door. `make test` installs what is missing, builds and runs every test; `make run`
 # builds the program and runs it; `make bench` runs the benchmarks; `make install` installs under
-# PREFIX (and DESTDIR); `make package` builds a Debian package; `make fuzz` builds the fuzz
-# targets (clang, libFuzzer) and runs each on FUZZ_RUNS new inputs.
+# PREFIX (and DESTDIR) and `make uninstall` takes exactly that away again; `make package` builds a
+# Debian package; `make fuzz` builds the fuzz targets (clang, libFuzzer) and runs each on FUZZ_RUNS
+# new inputs.
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 SANITIZE ?= OFF
@@ -10,7 +11,7 @@ PREFIX ?= /usr/local
 FUZZ_BUILD ?= build-fuzz
 FUZZ_RUNS ?= 1000000
 
-.PHONY: all deps configure build test run bench install package fuzz format check-format clean
+.PHONY: all deps configure build test run bench install uninstall package fuzz format check-format clean
 
 all: build
 
@@ -38,6 +39,10 @@ bench: configure
 
 install: build
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# Needs no build: it goes by the record the install left in $(BUILD).
+uninstall:
+	@DESTDIR="$(DESTDIR)" cmake -DBUILD_DIR="$(BUILD)" -DPREFIX="$(PREFIX)" -P cmake/Uninstall.cmake
 
 package: build
 	@cd $(BUILD) && cpack -G DEB
