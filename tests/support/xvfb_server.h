@@ -17,11 +17,13 @@ struct ServerOptions {
     int depth = 24;
     bool windowManager = false;  // waited for until it manages windows
     bool sharedMemory = true;    // false: the server runs without the MIT-SHM extension
-    bool listenTcp = false;      // true: it listens on TCP too, for a client that comes over a link
     // The screen kept in a file too (-fbdir), as a monitor would show it: FramebufferPath().
     bool framebufferFile = false;
     // The window manager's command line: openbox unless a test needs another manager's ways.
     std::vector<std::string> windowManagerCommand = {"openbox", "--sm-disable"};
+    // It listens on TCP too, for a client that comes over a link (last: tests list the fields above
+    // in order).
+    bool listenTcp = false;
 };
 
 class XvfbServer {
