@@ -31,9 +31,11 @@ run: build
 	@tools/run.sh $(BUILD)
 
 bench: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target quarrin_bench quarrin_press_bench
+	@cmake --build $(BUILD) -j $(JOBS) --target quarrin_bench quarrin_press_bench quarrin_kernel_cycles quarrin_program_bench
 	@$(BUILD)/bench/quarrin_bench
+	@$(BUILD)/bench/quarrin_kernel_cycles
 	@$(BUILD)/bench/quarrin_press_bench
+	@$(BUILD)/bench/quarrin_program_bench
 
 install: build
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
