@@ -87,10 +87,9 @@ bool WaylandDesktop::StartGnome(const DesktopOptions& options, std::string& why)
     }
     ChildOptions child;
     child.environment = SessionEnvironment();
-    child.environment.insert(child.environment.end(), {{"DBUS_SYSTEM_BUS_ADDRESS", m_systemBus},
-                                                       {"WAYLAND_DISPLAY", ""},
-                                                       {"DISPLAY", ""},
-                                                       {"XAUTHORITY", ""}});
+    child.environment.insert(
+        child.environment.end(),
+        {{"DBUS_SYSTEM_BUS_ADDRESS", m_systemBus}, {"WAYLAND_DISPLAY", ""}, {"DISPLAY", ""}, {"XAUTHORITY", ""}});
     child.log = m_folder + "/gnome-shell.log";
     const pid_t shell = testing_support::SpawnChild(arguments, child);
     if (shell < 0) {
@@ -117,16 +116,16 @@ bool WaylandDesktop::StartGnome(const DesktopOptions& options, std::string& why)
     // It starts in the overview, which covers every window; a user's first click would close it.
     const BusConnection bus = OpenBus(m_bus);
     bool active = true;
-    const bool closed = bus != nullptr && Poll(
-                                              [&] {
-                                                  if (OverviewActive(bus.get(), active) && !active)
-                                                      return true;
-                                                  sd_bus_set_property(bus.get(), "org.gnome.Shell", "/org/gnome/Shell",
-                                                                      "org.gnome.Shell", "OverviewActive", nullptr,
-                                                                      "b", 0);
-                                                  return false;
-                                              },
-                                              shell);
+    const bool closed =
+        bus != nullptr && Poll(
+                              [&] {
+                                  if (OverviewActive(bus.get(), active) && !active)
+                                      return true;
+                                  sd_bus_set_property(bus.get(), "org.gnome.Shell", "/org/gnome/Shell",
+                                                      "org.gnome.Shell", "OverviewActive", nullptr, "b", 0);
+                                  return false;
+                              },
+                              shell);
     if (!closed) {
         why = "gnome-shell's overview does not close";
         return false;

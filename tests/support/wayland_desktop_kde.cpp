@@ -100,16 +100,14 @@ bool WaylandDesktop::StartKde(const DesktopOptions& options, std::string& why)
     m_wayland = "wayland-0";
     ChildOptions child;
     child.environment = SessionEnvironment();
-    child.environment.insert(child.environment.end(), {{"WAYLAND_DISPLAY", ""},
-                                                       {"DISPLAY", ""},
-                                                       {"XAUTHORITY", ""},
-                                                       {"KWIN_SCREENSHOT_NO_PERMISSION_CHECKS", "1"}});
+    child.environment.insert(
+        child.environment.end(),
+        {{"WAYLAND_DISPLAY", ""}, {"DISPLAY", ""}, {"XAUTHORITY", ""}, {"KWIN_SCREENSHOT_NO_PERMISSION_CHECKS", "1"}});
     child.log = m_folder + "/kwin.log";
-    const pid_t pid = testing_support::SpawnChild({kwin, "--virtual", "--xwayland", "--socket", m_wayland,
-                                                   "--width", std::to_string(options.width), "--height",
-                                                   std::to_string(options.height), "--output-count",
-                                                   std::to_string(options.outputs), "sh " + script},
-                                                  child);
+    const pid_t pid = testing_support::SpawnChild(
+        {kwin, "--virtual", "--xwayland", "--socket", m_wayland, "--width", std::to_string(options.width), "--height",
+         std::to_string(options.height), "--output-count", std::to_string(options.outputs), "sh " + script},
+        child);
     if (pid < 0) {
         why = "cannot start kwin_wayland";
         return false;
@@ -208,8 +206,8 @@ testing_x11::Block WaylandDesktop::CaptureWithKWin() const
     close(pipeFds[0]);
     sd_bus_slot_unref(slot);
     RawPicture picture;
-    const bool described = reply != nullptr && !sd_bus_message_is_method_error(reply, nullptr) &&
-                           ReadResults(reply, picture);
+    const bool described =
+        reply != nullptr && !sd_bus_message_is_method_error(reply, nullptr) && ReadResults(reply, picture);
     sd_bus_message_unref(reply);
     const bool known = picture.format == kFormatRgb32 || picture.format == kFormatArgb32 ||
                        picture.format == kFormatArgb32Premultiplied;

@@ -119,8 +119,8 @@ bool WaylandDesktop::StartSwayPortal(const DesktopOptions& options, std::string&
                          "org.freedesktop.impl.portal.desktop.wlr", {}, why))
             return false;
     }
-    return StartDaemon({"/usr/libexec/xdg-desktop-portal", "--replace"}, "portal", "org.freedesktop.portal.Desktop",
-                       {}, why) &&
+    return StartDaemon({"/usr/libexec/xdg-desktop-portal", "--replace"}, "portal", "org.freedesktop.portal.Desktop", {},
+                       why) &&
            OfferScreenshots(why);
 }
 

@@ -121,8 +121,8 @@ bool WaitUntilAroundShows(const testing_x11::Block& expected, testing_x11::Block
         shown = ShownAround();
         return shown.pixels == expected.pixels;
     });
-    toResult = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                     LastPressStart());
+    toResult =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - LastPressStart());
     return seen;
 }
 
@@ -148,11 +148,11 @@ TEST(DesktopPress, IsExactAndASecondBlendsOverTheFirstWithTheRingUnchangedAndNoF
         const bool exact = WaitUntilAroundShows(expected[press], shown, toResult);
         EXPECT_TRUE(exact) << command_test::SameBlock(expected[press], shown, kAround).message();
         const std::string ring = RingChange(*last, shown);
-        std::printf("%s, press %d: %s; the command took %lld ms, the desktop showed the result %lld ms after the "
-                    "press began; the ring round the block: %s\n",
-                    kDesktopName, press + 1, exact ? "exact" : "NOT exact",
-                    static_cast<long long>(LastPressDuration().count()), static_cast<long long>(toResult.count()),
-                    ring.c_str());
+        std::printf(
+            "%s, press %d: %s; the command took %lld ms, the desktop showed the result %lld ms after the "
+            "press began; the ring round the block: %s\n",
+            kDesktopName, press + 1, exact ? "exact" : "NOT exact", static_cast<long long>(LastPressDuration().count()),
+            static_cast<long long>(toResult.count()), ring.c_str());
         if (!exact)
             return;
         last = &expected[press];
