@@ -29,9 +29,10 @@ build: configure
 
 test: build
 	@status=0; ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS) || status=$$?; \
-	$(if $(desktops),,echo "make test: left out the tests on GNOME and KDE Plasma (wayland.gnome.*, wayland.kde.*) \
-	and the screen overlay under xfwm4, kwin_x11 and mutter (program.overlay_desktops.*); \
-	make test DESKTOPS=1 installs those desktops and runs them too";) exit $$status
+	$(if $(desktops),,echo "make test: left out the tests on headless GNOME and KDE Plasma (wayland.gnome.*, \
+	wayland.kde.*) and of the screen overlay under xfwm4, kwin_x11 and mutter \
+	(program.Pixels/OverlayUnderADesktop.*); make test DESKTOPS=1 installs those desktops and runs them too";) \
+	exit $$status
 
 run: build
 	@tools/run.sh $(BUILD)
