@@ -50,7 +50,7 @@ void PrintTo(const XDesktop& desktop, std::ostream* out)
 }
 
 const XDesktop kDesktops[] = {
-    {"picom_shadows", {"openbox", "--sm-disable"}, {"picom", "--backend", "glx", "-c", "--config", "/dev/null"}},
+    {"picom_shadows", {"openbox", "--sm-disable"}, {"picom", "--backend", "glx", "-c", "--config", "/dev/null"}, {}},
 #ifdef QUARRIN_DESKTOP_TESTS
     {"xfwm4",
      {"xfwm4", "--compositor=on", "--sm-client-disable"},

@@ -203,12 +203,20 @@ bool WaylandDesktop::SetScreenshotPermission(ScreenshotPermission permission) co
 WaylandDesktop::~WaylandDesktop()
 {
     m_shellReader.reset();
+    // gnome-shell and KWin end their XWayland and remove its sockets and lock files in /tmp when
+    // asked to end; killed, they leave them. On a loaded machine that takes longer than a daemon.
     for (auto child = m_children.rbegin(); child != m_children.rend(); ++child)
-        testing_support::StopChild(*child);
+        testing_support::StopChild(*child, *child == m_compositor ? std::chrono::seconds(15) : std::chrono::seconds(2));
     if (m_wlrLock >= 0)
         close(m_wlrLock);
-    std::error_code ignored;
-    std::filesystem::remove_all(m_folder, ignored);
+    // A grandchild that has not yet gone (XWayland) may still write into the folder.
+    Poll(
+        [this] {
+            std::error_code error;
+            std::filesystem::remove_all(m_folder, error);
+            return !error;
+        },
+        -1, std::chrono::seconds(5));
 }
 
 testing_x11::Block WaylandDesktop::Capture() const

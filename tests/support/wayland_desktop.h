@@ -121,6 +121,7 @@ private:
     std::string m_bus;
     std::string m_systemBus;
     std::vector<pid_t> m_children;  // stopped last first
+    pid_t m_compositor = -1;        // sway, gnome-shell or kwin_wayland, among the children
     int m_wlrLock = -1;
     // GNOME's shell takes screenshot calls only from a few names; this connection owns one.
     mutable BusConnection m_shellReader;

@@ -97,6 +97,7 @@ bool WaylandDesktop::StartGnome(const DesktopOptions& options, std::string& why)
         return false;
     }
     m_children.push_back(shell);
+    m_compositor = shell;
 
     // The shell starts its XWayland at once, with an authority file of its own.
     std::vector<std::string> xwayland;

@@ -113,6 +113,7 @@ bool WaylandDesktop::StartKde(const DesktopOptions& options, std::string& why)
         return false;
     }
     m_children.push_back(pid);
+    m_compositor = pid;
     std::string line;
     const bool toldDisplay = Poll(
         [&] {

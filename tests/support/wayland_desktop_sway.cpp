@@ -52,6 +52,7 @@ bool WaylandDesktop::StartSway(const DesktopOptions& options, std::string& why)
         return false;
     }
     m_children.push_back(sway);
+    m_compositor = sway;
     const std::size_t space = line.find(' ');
     if (space == std::string::npos || space == 0) {
         why = "sway did not start (are the sway and xwayland packages installed? see " + child.log + ")";
