@@ -1,8 +1,9 @@
 # The front door. `make test` installs what is missing, builds and runs every test; `make run`
 # builds the program and runs it; `make bench` runs the benchmarks; `make install` installs under
-# PREFIX (and DESTDIR); `make package` builds a Debian package; `make fuzz` builds the fuzz
-# targets (clang, libFuzzer) and runs each on FUZZ_RUNS new inputs. DESKTOPS=1 installs GNOME and
-# KDE Plasma (and X desktops' compositors) too and builds and runs the tests on them.
+# PREFIX (and DESTDIR) and `make uninstall` takes exactly that away again; `make package` builds a
+# Debian package; `make fuzz` builds the fuzz targets (clang, libFuzzer) and runs each on FUZZ_RUNS
+# new inputs. DESKTOPS=1 installs GNOME and KDE Plasma (and X desktops' compositors) too and builds
+# and runs the tests on them.
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 SANITIZE ?= OFF
@@ -13,7 +14,7 @@ FUZZ_RUNS ?= 1000000
 DESKTOPS ?= 0
 desktops := $(filter 1,$(DESKTOPS))
 
-.PHONY: all deps configure build test run bench install package fuzz format check-format clean
+.PHONY: all deps configure build test run bench install uninstall package fuzz format check-format clean
 
 all: build
 
@@ -44,6 +45,10 @@ bench: configure
 
 install: build
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# Needs no build: it goes by the record the install left in $(BUILD).
+uninstall:
+	@DESTDIR="$(DESTDIR)" cmake -DBUILD_DIR="$(BUILD)" -DPREFIX="$(PREFIX)" -P cmake/Uninstall.cmake
 
 package: build
 	@cd $(BUILD) && cpack -G DEB

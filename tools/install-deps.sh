@@ -12,6 +12,7 @@ packages=(
   libx11-dev libxft-dev libfontconfig-dev    # the platform layer: Xlib, Xft text, font matching
   libxext-dev                                # MIT-SHM for fast screen reads and writes, SHAPE
   libxrandr-dev                              # RandR: output names (XWayland names its own), screen sizes
+  libxi-dev                                  # XInput: input device names (XWayland names its own)
   fonts-dejavu-core                          # the dialog font falls back to DejaVu Sans
   xvfb xauth                                 # a private X server for tests and the headless run
   libxtst-dev libxres-dev                    # tests: XTest input, X-Resource accounting
@@ -28,6 +29,7 @@ packages=(
   libsdl2-dev libpixman-1-dev libyuv-dev     # other libraries' blends, beside ours in the benchmark
   dpkg-dev                                   # make package: dpkg-shlibdeps works out the dependencies
   desktop-file-utils man-db                  # the install test: desktop-file-validate, man -l
+  lintian appstream binutils                 # the install test: lintian on the package, appstreamcli, readelf
   python3-png                                # res/make_icon.py writes the PNG icons
 )
 
