@@ -35,15 +35,15 @@ std::unique_ptr<WaylandDesktop> WaylandDesktop::Start(const DesktopOptions& opti
         why = "cannot write the user's folder settings";
         return nullptr;
     }
-    const bool sandboxed = options.shell == Shell::Sway;
-    if (!sandboxed && (options.portal == Portal::StandIn || options.portal == Portal::Unanswering)) {
+    const bool onSway = options.shell == Shell::Sway;
+    if (!onSway && (options.portal == Portal::StandIn || options.portal == Portal::Unanswering)) {
         why = "the stand-in portals run on sway only";
         return nullptr;
     }
     // GNOME and KDE Plasma talk on the session bus from their start.
-    if ((options.portal != Portal::NoBus || !sandboxed) && !desktop->StartSessionBus(why))
+    if ((options.portal != Portal::NoBus || !onSway) && !desktop->StartSessionBus(why))
         return nullptr;
-    if (options.portal == Portal::NoBus && sandboxed)
+    if (options.portal == Portal::NoBus && onSway)
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
     bool started = false;
     switch (options.shell) {
