@@ -24,7 +24,7 @@ constexpr int kScale = QUARRIN_WAYLAND_SCALE;
 
 testing::Environment* const g_desktop = UseDesktop([] {
     testing_wayland::DesktopOptions options;
-    options.portal = testing_wayland::Portal::Wlr;
+    options.portal = testing_wayland::Portal::Native;
     options.scale = kScale;
     options.outputs = QUARRIN_WAYLAND_OUTPUTS;
     options.width = kScale == 1 ? 1024 : 1280;
