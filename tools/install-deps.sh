@@ -13,6 +13,10 @@ packages=(
   libxext-dev                                # MIT-SHM for fast screen reads and writes, SHAPE
   libxrandr-dev                              # RandR: output names (XWayland names its own), screen sizes
   libxi-dev                                  # XInput: input device names (XWayland names its own)
+  libx11-xcb-dev libxcb1-dev                 # Xlib's connection through xcb: requests sent together, replies taken later
+  libxcb-randr0-dev libxcb-shm0-dev          # ... RandR and MIT-SHM spoken through it
+  libxcb-xfixes0-dev libxcb-xinput-dev       # ... XFixes (who owns the managers' selections), XInput
+  libxcb-xkb-dev                             # ... XKB (held keys told as presses)
   fonts-dejavu-core                          # the dialog font falls back to DejaVu Sans
   xvfb xauth                                 # a private X server for tests and the headless run
   libxtst-dev libxres-dev                    # tests: XTest input, X-Resource accounting

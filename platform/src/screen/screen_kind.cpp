@@ -1,7 +1,5 @@
 #include "screen/screen_kind.h"
 
-#include <X11/extensions/XInput.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -9,8 +7,10 @@
 #include <string_view>
 
 #include "x11/connection/x11_connection.h"
-#include "x11/connection/x11_error_trap.h"
+#include "x11/connection/x11_input_devices.h"
 #include "x11/connection/x11_output_layout.h"
+#include "x11/connection/x11_selection_owners.h"
+#include "x11/connection/x11_server_extensions.h"
 
 namespace screen {
 
@@ -43,36 +43,6 @@ bool IsXWaylandDeviceName(const std::string& name)
            std::all_of(name.begin() + static_cast<std::ptrdiff_t>(colon + 1), name.end(), digit);
 }
 
-bool HasExtension(const x11::Connection& c, const char* name)
-{
-    int opcode = 0, firstEvent = 0, firstError = 0;
-    return XQueryExtension(c.display, name, &opcode, &firstEvent, &firstError) == True;
-}
-
-// The names of the server's input devices; none without XInput. Asked whether the extension is
-// there first: libXi prints a line of its own on a server that lacks it.
-std::vector<std::string> InputDeviceNames(const x11::Connection& c)
-{
-    std::vector<std::string> names;
-    if (!HasExtension(c, "XInputExtension"))
-        return names;
-    x11::ErrorTrap trap(c.display);
-    int count = 0;
-    XDeviceInfo* devices = XListInputDevices(c.display, &count);
-    if (devices == nullptr)
-        return names;
-    for (int i = 0; i < count; ++i)
-        if (devices[i].name != nullptr)
-            names.emplace_back(devices[i].name);
-    XFreeDeviceList(devices);
-    return names;
-}
-
-bool CompositorSelectionOwned(const x11::Connection& c)
-{
-    return XGetSelectionOwner(c.display, c.atoms.compositorSelection) != 0;
-}
-
 bool WaylandDisplaySet()
 {
     const char* value = std::getenv("WAYLAND_DISPLAY");
@@ -83,12 +53,12 @@ bool WaylandDisplaySet()
 const ScreenFacts& ServerFacts()
 {
     static const ScreenFacts facts = [] {
-        const x11::Connection& c = x11::Open();
+        x11::Connection& c = x11::Open();
         ScreenFacts gathered;
         gathered.outputNames = x11::OutputNames();
         gathered.waylandDisplaySet = WaylandDisplaySet();
-        gathered.xwaylandExtension = HasExtension(c, "XWAYLAND");
-        gathered.inputDeviceNames = InputDeviceNames(c);
+        gathered.xwaylandExtension = x11::HasXWaylandExtension(c);
+        gathered.inputDeviceNames = x11::InputDeviceNames();
         return gathered;
     }();
     return facts;
@@ -112,7 +82,7 @@ ScreenKind DecideScreenKind(const ScreenFacts& facts)
 ScreenFacts GatherScreenFacts()
 {
     ScreenFacts facts = ServerFacts();
-    facts.compositorSelectionOwned = CompositorSelectionOwned(x11::Open());
+    facts.compositorSelectionOwned = x11::CompositorSelectionOwned();
     return facts;
 }
 

@@ -40,7 +40,9 @@ struct ScreenFacts {
 ScreenKind DecideScreenKind(const ScreenFacts& facts);
 
 // The kind of the connection's screen now. The server's extension, outputs and input devices are
-// asked for once; the compositor selection's owner each time.
+// as the connection found them when it opened; the compositor selection's owner as the last event
+// read about it said (x11/connection/x11_selection_owners.h), so that a press, whose read of the
+// screen waits for the server, draws as the owner was when the server answered it.
 ScreenKind CurrentScreenKind();
 
 // The facts as the server and the environment give them now.

@@ -16,6 +16,7 @@
 #include "winapi/gdi/font_record.h"
 #include "winapi/messages/message_pump.h"
 #include "winapi/windows/window_class.h"
+#include "winapi/windows/window_creation.h"
 #include "x11/drawing/x11_colors.h"
 #include "x11/connection/x11_connection.h"
 #include "x11/connection/x11_desktop_scale.h"
@@ -129,6 +130,8 @@ HWND CreateDialogWindow(const DialogTemplate& t, HWND owner, DLGPROC procedure, 
     const FontRecord* fontRecord = LiveFont(font.font);
     const int baseX = fontRecord->baseUnitX, baseY = fontRecord->baseUnitY;
     const int width = Scale(t.cx, baseX, 4), height = Scale(t.cy, baseY, 8);
+    // The dialog's windows are made together and the server asked once whether it made them.
+    WindowCreationBatch batch;
     const HWND dialogHandle =
         CreateWindowExA(t.exStyle, kDialogClassName, t.title.c_str(), t.style & ~WS_VISIBLE, Scale(t.x, baseX, 4),
                         Scale(t.y, baseY, 8), width, height, owner, nullptr, nullptr, nullptr);
@@ -148,6 +151,11 @@ HWND CreateDialogWindow(const DialogTemplate& t, HWND owner, DLGPROC procedure, 
     DescribeFrame(dialog, t, width, height);
     if (!CreateControls(t, dialogHandle, state->font, baseX, baseY))
         return nullptr;
+    if (batch.Refused()) {
+        DestroyWindow(dialogHandle);
+        Complain("the server refused its windows");
+        return nullptr;
+    }
 
     HWND firstTabStop = GetNextDlgTabItem(dialogHandle, nullptr, FALSE);
     const INT_PTR focusDefault =

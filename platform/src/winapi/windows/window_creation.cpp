@@ -1,6 +1,8 @@
 // Creating a window: its record, its X window, its place in the window table, and what a
 // top-level window tells the window manager, before its procedure hears WM_CREATE.
 
+#include "winapi/windows/window_creation.h"
+
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -18,6 +20,8 @@
 #include "x11/windows/x11_window_properties.h"
 
 namespace {
+
+int g_openBatches = 0;
 
 constexpr long kTopLevelEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
                                  KeyReleaseMask | StructureNotifyMask | FocusChangeMask | PropertyChangeMask |
@@ -59,7 +63,7 @@ std::unique_ptr<WindowRecord> NewRecord(const WindowClass* windowClass, DWORD ex
 }
 
 // The window's X window, in its parent's or on the root, of the class's background; 0 when the
-// server refused it.
+// server refused it. In a batch, the batch learns whether it did.
 Window CreateXWindow(const WindowRecord& window)
 {
     x11::Connection& c = x11::Open();
@@ -68,11 +72,16 @@ Window CreateXWindow(const WindowRecord& window)
     attributes.background_pixel = BackgroundPixel(window.windowClass);
     attributes.event_mask = child ? kChildEvents : kTopLevelEvents;
     attributes.bit_gravity = NorthWestGravity;
+    const auto create = [&] {
+        return XCreateWindow(c.display, child ? window.parent->xwindow : c.root, window.x, window.y,
+                             static_cast<unsigned>(std::max(window.width, 1)),
+                             static_cast<unsigned>(std::max(window.height, 1)), 0, CopyFromParent, InputOutput,
+                             CopyFromParent, CWBackPixel | CWEventMask | CWBitGravity, &attributes);
+    };
+    if (g_openBatches > 0)
+        return create();
     x11::ErrorTrap trap(c.display);
-    const Window xwindow = XCreateWindow(
-        c.display, child ? window.parent->xwindow : c.root, window.x, window.y,
-        static_cast<unsigned>(std::max(window.width, 1)), static_cast<unsigned>(std::max(window.height, 1)), 0,
-        CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask | CWBitGravity, &attributes);
+    const Window xwindow = create();
     return trap.Failed() ? 0 : xwindow;
 }
 
@@ -86,6 +95,21 @@ void DescribeTopLevel(const WindowRecord& window, WindowRecord* parent, bool pla
 }
 
 }  // namespace
+
+WindowCreationBatch::WindowCreationBatch() : m_trap(x11::Open().display)
+{
+    ++g_openBatches;
+}
+
+WindowCreationBatch::~WindowCreationBatch()
+{
+    --g_openBatches;
+}
+
+bool WindowCreationBatch::Refused()
+{
+    return m_trap.Failed();
+}
 
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menuOrId, HINSTANCE, LPVOID param)

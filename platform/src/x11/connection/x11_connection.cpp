@@ -1,12 +1,19 @@
 #include "x11/connection/x11_connection.h"
 
+#include <X11/extensions/Xrender.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
 
 #include "x11/connection/x11_error_trap.h"
+#include "x11/connection/x11_input_devices.h"
+#include "x11/connection/x11_output_layout.h"
 #include "x11/connection/x11_screen_size.h"
+#include "x11/connection/x11_selection_owners.h"
+#include "x11/connection/x11_server_extensions.h"
+#include "x11/connection/x11_shared_memory_support.h"
 
 namespace x11 {
 
@@ -76,7 +83,7 @@ Atoms InternAtoms(Display* display, int screen)
         {compositor.c_str(), &result.compositorSelection},
     };
     constexpr int kCount = sizeof(wanted) / sizeof(wanted[0]);
-    // One round trip for all of them.
+    // Sent together, and waited for together.
     char* names[kCount] = {};
     Atom atoms[kCount] = {};
     for (int i = 0; i < kCount; ++i)
@@ -85,6 +92,30 @@ Atoms InternAtoms(Display* display, int screen)
     for (int i = 0; i < kCount; ++i)
         *wanted[i].second = atoms[i];
     return result;
+}
+
+// What the platform needs to know of the server, asked in three round trips past Xlib's own: each
+// question goes out before the next wait of Xlib's that it can ride with, and is answered, without
+// a wait of its own, by the time the connection is open.
+void AskTheServer(Connection& c)
+{
+    // The extensions' numbers, the root's events and size; the atoms wait for all of them.
+    AskAboutExtensions(c);
+    FollowScreenSize(c);
+    c.atoms = InternAtoms(c.display, c.screen);
+    // What needs an extension's number or an atom. Xft asks RENDER for its version and its
+    // formats with the first font: asked here, they carry the other questions.
+    FollowManagerSelections(c);
+    AskAboutSharedMemory(c);
+    AskAboutOutputs(c);
+    AskInputDeviceNames(c);
+    int renderEvents = 0, renderErrors = 0;
+    const bool render = XRenderQueryExtension(c.display, &renderEvents, &renderErrors) == True;
+    // What needs an answer of the round before: each output's name.
+    AskOutputNames(c);
+    if (render)
+        XRenderQueryFormats(c.display);
+    TakeScreenSize(c);
 }
 
 }  // namespace
@@ -129,8 +160,8 @@ Connection& Open()
             "the X display's default visual is not a TrueColor visual of depth 15 or more; "
             "only such displays are supported");
 
-    c.atoms = InternAtoms(display, c.screen);
-    FollowScreenSize(c);
+    c.xcb = XGetXCBConnection(display);
+    AskTheServer(c);
     g_open = true;
     RecordErrorsOf(display);
     return c;

@@ -4,6 +4,7 @@
 // through it. Losing the server, having none, or a display whose default visual we cannot draw on
 // ends the program with one line on stderr and a non-zero status.
 
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -31,6 +32,9 @@ struct Atoms {
 
 struct Connection {
     Display* display = nullptr;
+    // The same connection as xcb sees it: requests sent through it can be sent together and their
+    // replies taken later, where Xlib waits for each one it sends.
+    xcb_connection_t* xcb = nullptr;
     int screen = 0;
     Window root = 0;
     Visual* visual = nullptr;
@@ -40,7 +44,8 @@ struct Connection {
     Atoms atoms{};
 };
 
-// Opens the display on the first call; later calls return the same connection.
+// Opens the display on the first call; later calls return the same connection. What the platform
+// needs to know of the server is asked for then, all at once (x11_connection.cpp says how).
 Connection& Open();
 
 // Whether the display has been opened (the platform never opens it just to close it).

@@ -1,6 +1,5 @@
 #include "x11/connection/x11_desktop_scale.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xresource.h>
 
 #include <charconv>
@@ -9,7 +8,6 @@
 #include <string_view>
 
 #include "x11/connection/x11_connection.h"
-#include "x11/connection/x11_error_trap.h"
 
 namespace x11 {
 
@@ -35,26 +33,6 @@ std::optional<double> ParseDpi(std::string_view text)
     return value;
 }
 
-// The RESOURCE_MANAGER text of the first screen's root, where xrdb and the desktops put it, read now
-// (Xlib's own copy is the one the connection found when it opened).
-std::string ResourceManagerText(Connection& c)
-{
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    ErrorTrap trap(c.display);
-    // The length is in 32-bit units: up to 64 MiB of resources, far more than any desktop sets.
-    const int status = XGetWindowProperty(c.display, RootWindow(c.display, 0), XA_RESOURCE_MANAGER, 0, 16L << 20, False,
-                                          AnyPropertyType, &type, &format, &count, &after, &data);
-    std::string text;
-    if (status == Success && !trap.Failed() && data != nullptr && format == 8)
-        text.assign(reinterpret_cast<const char*>(data), count);
-    if (data != nullptr)
-        XFree(data);
-    return text;
-}
-
 }  // namespace
 
 std::optional<double> XftDpiFromResources(const char* resources)
@@ -77,8 +55,9 @@ std::optional<double> XftDpiFromResources(const char* resources)
 double DesktopDpi()
 {
     static const double dpi = [] {
-        const std::string text = ResourceManagerText(Open());
-        return XftDpiFromResources(text.c_str()).value_or(kReferenceDpi);
+        // The RESOURCE_MANAGER text of the first screen's root, where xrdb and the desktops put
+        // it, as Xlib read it when the connection opened.
+        return XftDpiFromResources(XResourceManagerString(Open().display)).value_or(kReferenceDpi);
     }();
     return dpi;
 }

@@ -9,14 +9,22 @@
 
 namespace x11 {
 
+struct Connection;
+
 struct ScreenArea {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-// The outputs that show something; empty when RandR is not there or says nothing.
+// The outputs that show something, as they are now; empty when RandR is not there or says
+// nothing.
 std::vector<ScreenArea> ActiveOutputs();
 
-// The names RandR gives the screen's outputs, connected or not; empty when RandR is not there.
+// The names RandR gives the screen's outputs, connected or not, as the connection found them;
+// empty when RandR is not there. Gathered in two steps of the connection's opening: RandR's
+// version and screen resources with its other questions, then each output's name once those have
+// come.
+void AskAboutOutputs(Connection& c);
+void AskOutputNames(Connection& c);
 std::vector<std::string> OutputNames();
 
 // The smallest area holding every output; the whole screen when there are none.

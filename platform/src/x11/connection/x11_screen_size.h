@@ -11,10 +11,12 @@ namespace x11 {
 
 struct Connection;
 
-// Asks for the events that tell of a new screen size: RandR's screen-change events where the server
-// has the extension, and the root window's ConfigureNotify everywhere. Called once, as the
-// connection opens.
+// Asks for the root window's ConfigureNotify, which the server sends whenever the screen's size
+// changes (RandR resizes the root), and for the root's size once the events are asked for: the
+// size the connection was opened with may have changed before. Called once, as the connection
+// opens; TakeScreenSize takes that answer once it has come.
 void FollowScreenSize(Connection& connection);
+void TakeScreenSize(Connection& connection);
 
 // When the event tells of a new screen size, records it in the connection (its width and height)
 // and returns true; other events are left alone (false).

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "x11/connection/x11_connection.h"
 #include "x11/connection/x11_error_trap.h"
@@ -169,11 +170,12 @@ bool ReadIntoSharedPixmap(Drawable drawable, Pixmap pixmap, int x, int y, int wi
     CopyRows(drawable, pixmap, RootGc(), x, y, rows.sharedX, rows.sharedY, width, height, rows.stride < 0);
     // A copy from a drawable that cannot be read (a window not shown, a root the server does not
     // let clients read) gives no error; a one-pixel read of the same place does, and is the round
-    // trip that waits for the copies.
+    // trip that waits for the copies, and brings the server's answer to the segment's attach and
+    // pixmap when they went out just before.
     XImage* probe = XGetImage(c.display, drawable, x, y, 1, 1, AllPlanes, ZPixmap);
     if (probe != nullptr)
         XDestroyImage(probe);
-    return !trap.Failed() && probe != nullptr;
+    return !trap.Failed() && probe != nullptr && !rows.shared->Refused();
 }
 
 bool WriteFromSharedPixmap(Drawable drawable, Pixmap pixmap, GC gc, int x, int y, int width, int height,
@@ -193,25 +195,67 @@ bool WriteFromSharedPixmap(Drawable drawable, Pixmap pixmap, GC gc, int x, int y
     return !trap.Failed();
 }
 
+// An image over pixels that are someone else's (a reply's), in the server's own layout, to read
+// them through Xlib's conversions; the data is not the image's to free.
+struct BorrowedImage {
+    XImage* image;
+    BorrowedImage(const Connection& c, char* data, int width, int height, int depth)
+        : image(XCreateImage(c.display, c.visual, static_cast<unsigned>(depth), ZPixmap, 0, data,
+                             static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0))
+    {}
+    ~BorrowedImage()
+    {
+        if (image != nullptr) {
+            image->data = nullptr;
+            XDestroyImage(image);
+        }
+    }
+    BorrowedImage(const BorrowedImage&) = delete;
+    BorrowedImage& operator=(const BorrowedImage&) = delete;
+};
+
+// Every strip's request goes out before the first reply is waited for: one round trip for the
+// block, however many strips. The replies come in order, each copied into the rows and freed as
+// it comes, so that no more than a strip's reply is held at a time.
 bool ReadPlain(Drawable drawable, int x, int y, int width, int height, screen::Rows rows)
 {
     Connection& c = Open();
     const int strip = StripRows(width, height, c.format.bitsPerPixel);
-    ErrorTrap trap(c.display);
-    for (int done = 0; done < height; done += strip) {
+    const std::size_t replyBytes =
+        static_cast<std::size_t>((width * c.format.bitsPerPixel + 31) / 32 * 4) * static_cast<std::size_t>(strip);
+    if (!MemoryAvailable(2 * replyBytes + 4096))
+        return false;
+    std::vector<xcb_get_image_cookie_t> strips;
+    strips.reserve(static_cast<std::size_t>((height + strip - 1) / strip));
+    for (int done = 0; done < height; done += strip)
+        strips.push_back(xcb_get_image(c.xcb, XCB_IMAGE_FORMAT_Z_PIXMAP, static_cast<xcb_drawable_t>(drawable),
+                                       static_cast<std::int16_t>(x), static_cast<std::int16_t>(y + done),
+                                       static_cast<std::uint16_t>(width),
+                                       static_cast<std::uint16_t>(std::min(strip, height - done)), ~0u));
+    bool ok = true;
+    for (std::size_t i = 0; i < strips.size(); ++i) {
+        if (!ok) {
+            xcb_discard_reply(c.xcb, strips[i].sequence);
+            continue;
+        }
+        const int done = static_cast<int>(i) * strip;
         const int count = std::min(strip, height - done);
-        const std::size_t replyBytes =
+        xcb_get_image_reply_t* reply = xcb_get_image_reply(c.xcb, strips[i], nullptr);
+        const std::size_t needed =
             static_cast<std::size_t>((width * c.format.bitsPerPixel + 31) / 32 * 4) * static_cast<std::size_t>(count);
-        if (!MemoryAvailable(2 * replyBytes + 4096))
-            return false;
-        XImage* image = XGetImage(c.display, drawable, x, y + done, static_cast<unsigned>(width),
-                                  static_cast<unsigned>(count), AllPlanes, ZPixmap);
-        if (image == nullptr)
-            return false;
-        CopyFromImage(image, width, count, Advanced(rows, done));
-        XDestroyImage(image);
+        if (reply == nullptr || static_cast<std::size_t>(xcb_get_image_data_length(reply)) < needed) {
+            ok = false;
+        } else {
+            const BorrowedImage pixels(c, reinterpret_cast<char*>(xcb_get_image_data(reply)), width, count,
+                                       reply->depth);
+            if (pixels.image == nullptr)
+                ok = false;
+            else
+                CopyFromImage(pixels.image, width, count, Advanced(rows, done));
+        }
+        std::free(reply);
     }
-    return !trap.Failed();
+    return ok;
 }
 
 bool WritePlain(Drawable drawable, GC gc, int x, int y, int width, int height, screen::Rows rows)
@@ -257,19 +301,27 @@ bool WritePlain(Drawable drawable, GC gc, int x, int y, int width, int height, s
 
 }  // namespace
 
+// A read or draw through shared memory that failed because the server refused the memory is made
+// again without it (the refusal is kept: later blocks go without at once); any other failure is
+// the block's.
 bool ReadBlock(Drawable drawable, int x, int y, int width, int height, screen::Rows rows)
 {
     if (width <= 0 || height <= 0)
         return true;
-    if (const Pixmap pixmap = SharedPixmapOf(rows); pixmap != 0)
-        return ReadIntoSharedPixmap(drawable, pixmap, x, y, width, height, rows);
-    // Shared memory when the server can use it: the pixels do not travel down the connection.
-    if (std::unique_ptr<SharedImage> shared =
-            WorthSharing(width, height) ? SharedImage::Create(width, height) : nullptr) {
-        if (!shared->Get(drawable, x, y))
+    if (const Pixmap pixmap = SharedPixmapOf(rows); pixmap != 0) {
+        if (ReadIntoSharedPixmap(drawable, pixmap, x, y, width, height, rows))
+            return true;
+        if (!rows.shared->Refused())
             return false;
-        CopyFromImage(shared->Image(), width, height, rows);
-        return true;
+    } else if (std::unique_ptr<SharedImage> shared =
+                   WorthSharing(width, height) ? SharedImage::Create(width, height) : nullptr) {
+        // Shared memory when the server can use it: the pixels do not travel down the connection.
+        if (shared->Get(drawable, x, y)) {
+            CopyFromImage(shared->Image(), width, height, rows);
+            return true;
+        }
+        if (!shared->Refused())
+            return false;
     }
     return ReadPlain(drawable, x, y, width, height, rows);
 }
@@ -278,12 +330,18 @@ bool WriteBlock(Drawable drawable, GC gc, int x, int y, int width, int height, s
 {
     if (width <= 0 || height <= 0)
         return true;
-    if (const Pixmap pixmap = SharedPixmapOf(rows); pixmap != 0)
-        return WriteFromSharedPixmap(drawable, pixmap, gc, x, y, width, height, rows);
-    if (std::unique_ptr<SharedImage> shared =
-            WorthSharing(width, height) ? SharedImage::Create(width, height) : nullptr) {
+    if (const Pixmap pixmap = SharedPixmapOf(rows); pixmap != 0) {
+        if (WriteFromSharedPixmap(drawable, pixmap, gc, x, y, width, height, rows))
+            return true;
+        if (!rows.shared->Refused())
+            return false;
+    } else if (std::unique_ptr<SharedImage> shared =
+                   WorthSharing(width, height) ? SharedImage::Create(width, height) : nullptr) {
         CopyToImage(shared->Image(), width, height, rows);
-        return shared->Put(drawable, gc, x, y);
+        if (shared->Put(drawable, gc, x, y))
+            return true;
+        if (!shared->Refused())
+            return false;
     }
     return WritePlain(drawable, gc, x, y, width, height, rows);
 }

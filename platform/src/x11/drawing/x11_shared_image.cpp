@@ -2,38 +2,27 @@
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <xcb/shm.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "x11/connection/x11_connection.h"
 #include "x11/connection/x11_error_trap.h"
+#include "x11/connection/x11_shared_memory_support.h"
 
 namespace x11 {
 
 namespace {
 
-// Once an attach has failed (a remote connection, or a server that refuses), we stop trying.
+// Once an attach has been refused (a link the server cannot share over), we stop trying.
 bool g_unusable = false;
 
-struct Support {
-    bool present = false;
-    bool pixmaps = false;
-};
-
-const Support& Supported()
+bool Refusal(xcb_connection_t* connection, xcb_void_cookie_t cookie)
 {
-    static const Support support = [] {
-        Support s;
-        Connection& c = Open();
-        int major = 0, minor = 0;
-        Bool pixmaps = False;
-        // The extension first: asking a server without it for its version prints a warning.
-        s.present =
-            XShmQueryExtension(c.display) == True && XShmQueryVersion(c.display, &major, &minor, &pixmaps) == True;
-        s.pixmaps = s.present && pixmaps == True && XShmPixmapFormat(c.display) == ZPixmap && c.format.isBgrx32;
-        return s;
-    }();
-    return support;
+    xcb_generic_error_t* error = xcb_request_check(connection, cookie);
+    std::free(error);
+    return error != nullptr;
 }
 
 // Segments given back, the most recent last. Two cover a program that alternates between two
@@ -50,12 +39,12 @@ std::vector<std::unique_ptr<SharedSegment>>& Kept()
 
 bool SharedMemoryUsable()
 {
-    return !g_unusable && Supported().present;
+    return !g_unusable && SharedMemoryOffered().segments;
 }
 
 bool SharedPixmapsUsable()
 {
-    return SharedMemoryUsable() && Supported().pixmaps;
+    return SharedMemoryUsable() && SharedMemoryOffered().pixmaps && Open().format.isBgrx32;
 }
 
 std::unique_ptr<SharedSegment> TakeSharedSegment(std::size_t bytes)
@@ -90,21 +79,20 @@ std::unique_ptr<SharedSegment> TakeSharedSegment(std::size_t bytes)
     }
     segment->m_bytes = bytes;
     segment->m_info.readOnly = False;
-    {
-        ErrorTrap trap(c.display);
-        XShmAttach(c.display, &segment->m_info);
-        if (trap.Failed()) {
-            g_unusable = true;
-            return nullptr;
-        }
-    }
-    segment->m_attached = true;
+    // Xlib's shared-memory calls (XShmGetImage, XShmPutImage) name the segment by this id; the
+    // connection hands out ids to xcb and Xlib alike.
+    segment->m_info.shmseg = xcb_generate_id(c.xcb);
+    segment->m_attach = xcb_shm_attach_checked(c.xcb, static_cast<xcb_shm_seg_t>(segment->m_info.shmseg),
+                                               static_cast<std::uint32_t>(segment->m_info.shmid), 0);
+    segment->m_attachSent = true;
     return segment;
 }
 
 void GiveBackSharedSegment(std::unique_ptr<SharedSegment> segment)
 {
-    if (segment == nullptr)
+    // One the server is known to have refused is of no use to the next block; one whose answer
+    // has not been taken yet is taken when the next block goes through it.
+    if (segment == nullptr || segment->KnownRefused())
         return;
     auto& kept = Kept();
     kept.push_back(std::move(segment));
@@ -116,10 +104,13 @@ SharedSegment::~SharedSegment()
 {
     if (IsOpen()) {
         FreePixmap();
-        if (m_attached) {
+        if (m_attachSent) {
+            // Checked, and the answer dropped: a segment the server refused has nothing to detach,
+            // and says so with an error that is nobody's. The server's side goes when it reads
+            // this; ours at once, and the system removes the segment when both have.
             Connection& c = Open();
-            XShmDetach(c.display, &m_info);
-            XSync(c.display, False);
+            xcb_discard_reply(c.xcb, xcb_shm_detach_checked(c.xcb, static_cast<xcb_shm_seg_t>(m_info.shmseg)).sequence);
+            xcb_flush(c.xcb);
         }
     }
     if (m_info.shmaddr != nullptr)
@@ -128,33 +119,60 @@ SharedSegment::~SharedSegment()
 
 void SharedSegment::FreePixmap()
 {
-    if (m_pixmap != 0)
-        XFreePixmap(Open().display, m_pixmap);
+    if (m_pixmap != 0) {
+        // A pixmap the server may have refused: the same as for the segment.
+        Connection& c = Open();
+        if (!m_pixmapAnswered)
+            xcb_discard_reply(c.xcb, m_pixmapMade.sequence);
+        xcb_discard_reply(c.xcb, xcb_free_pixmap_checked(c.xcb, static_cast<xcb_pixmap_t>(m_pixmap)).sequence);
+    }
     m_pixmap = 0;
+    m_pixmapAnswered = true;
     m_pixmapWidth = m_pixmapHeight = 0;
 }
 
 Pixmap SharedSegment::PixmapOf(int width, int height)
 {
+    if (m_refused)
+        return 0;
     if (m_pixmap != 0 && m_pixmapWidth == width && m_pixmapHeight == height)
         return m_pixmap;
     FreePixmap();
-    if (!SharedPixmapsUsable() || width <= 0 || height <= 0 ||
+    if (!SharedPixmapsUsable() || width <= 0 || height <= 0 || width > 32767 || height > 32767 ||
         static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4 > m_bytes)
         return 0;
     Connection& c = Open();
-    ErrorTrap trap(c.display);
-    const Pixmap pixmap = XShmCreatePixmap(c.display, c.root, m_info.shmaddr, &m_info, static_cast<unsigned>(width),
-                                           static_cast<unsigned>(height), static_cast<unsigned>(c.format.depth));
-    if (trap.Failed()) {
-        if (pixmap != 0)
-            XFreePixmap(c.display, pixmap);
-        return 0;
-    }
+    const auto pixmap = static_cast<Pixmap>(xcb_generate_id(c.xcb));
+    m_pixmapMade = xcb_shm_create_pixmap_checked(
+        c.xcb, static_cast<xcb_pixmap_t>(pixmap), static_cast<xcb_drawable_t>(c.root),
+        static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height),
+        static_cast<std::uint8_t>(c.format.depth), static_cast<xcb_shm_seg_t>(m_info.shmseg), 0);
+    m_pixmapAnswered = false;
     m_pixmap = pixmap;
     m_pixmapWidth = width;
     m_pixmapHeight = height;
     return m_pixmap;
+}
+
+bool SharedSegment::Refused()
+{
+    Connection& c = Open();
+    if (m_attachSent && !m_attachAnswered) {
+        m_attachAnswered = true;
+        if (Refusal(c.xcb, m_attach)) {
+            m_refused = true;
+            g_unusable = true;
+        }
+    }
+    if (m_pixmap != 0 && !m_pixmapAnswered) {
+        m_pixmapAnswered = true;
+        if (Refusal(c.xcb, m_pixmapMade)) {
+            m_pixmap = 0;  // there is none to free
+            m_pixmapWidth = m_pixmapHeight = 0;
+            m_refused = true;
+        }
+    }
+    return m_refused;
 }
 
 std::unique_ptr<SharedImage> SharedImage::Create(int width, int height)
@@ -191,7 +209,7 @@ bool SharedImage::Get(Drawable drawable, int x, int y)
     Connection& c = Open();
     ErrorTrap trap(c.display);
     const Status ok = XShmGetImage(c.display, drawable, m_image, x, y, AllPlanes);
-    return !trap.Failed() && ok != 0;
+    return !trap.Failed() && ok != 0 && !m_segment->Refused();
 }
 
 bool SharedImage::Put(Drawable drawable, GC gc, int x, int y)
@@ -201,7 +219,7 @@ bool SharedImage::Put(Drawable drawable, GC gc, int x, int y)
     XShmPutImage(c.display, drawable, gc, m_image, 0, 0, x, y, static_cast<unsigned>(m_image->width),
                  static_cast<unsigned>(m_image->height), False);
     // The memory must not change before the server has read it: Failed() waits for that.
-    return !trap.Failed();
+    return !trap.Failed() && !m_segment->Refused();
 }
 
 }  // namespace x11

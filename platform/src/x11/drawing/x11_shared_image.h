@@ -5,12 +5,18 @@
 // server's own machine can share memory; everyone else, and any failure, falls back to plain
 // requests.
 //
-// Making a segment costs system calls, a round trip, and a page fault per page on both sides the
-// first time it is touched, which is more than copying the pixels; so segments given back are kept
-// for the next block of about their size instead of being removed.
+// Making a segment costs system calls and a page fault per page on both sides the first time it is
+// touched, which is more than copying the pixels; so segments given back are kept for the next
+// block of about their size instead of being removed.
+//
+// Nothing here waits for the server to take a segment or make its pixmap: the requests go out with
+// the first read or draw through them, whose own wait brings the answers. A server that refuses
+// (a link it cannot share over, as through ssh's forwarding) is known from then on, and the
+// segment's memory serves as plain memory; the caller reads or draws again without it.
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
+#include <xcb/xcb.h>
 
 #include <cstddef>
 #include <memory>
@@ -27,9 +33,14 @@ public:
     std::size_t Bytes() const { return m_bytes; }
     XShmSegmentInfo* Info() { return &m_info; }
     // A pixmap of the screen's depth whose pixels are the segment's first width x height 32-bit
-    // words, rows of width x 4 bytes from the segment's start; 0 when the server cannot have one.
-    // Kept while the size stays the same.
+    // words, rows of width x 4 bytes from the segment's start; 0 when the server cannot have one,
+    // or is known to have refused. Kept while the size stays the same.
     Pixmap PixmapOf(int width, int height);
+    // Whether the server refused the segment or its pixmap. Waits for the answers still to come,
+    // which a read or a draw through the segment has brought already.
+    bool Refused();
+    // Whether an answer taken so far said so; never waits.
+    bool KnownRefused() const { return m_refused; }
 
 private:
     friend std::unique_ptr<SharedSegment> TakeSharedSegment(std::size_t bytes);
@@ -37,23 +48,30 @@ private:
     void FreePixmap();
     XShmSegmentInfo m_info{};
     std::size_t m_bytes = 0;
-    bool m_attached = false;
+    bool m_attachSent = false;
+    xcb_void_cookie_t m_attach{};
+    bool m_attachAnswered = false;
+    bool m_refused = false;
     Pixmap m_pixmap = 0;
+    xcb_void_cookie_t m_pixmapMade{};
+    bool m_pixmapAnswered = true;
     int m_pixmapWidth = 0, m_pixmapHeight = 0;
 };
 
-// Whether the server can attach our memory here; asked once.
+// Whether the server can attach our memory here: it has the extension, the link may be local,
+// and no attach has been refused.
 bool SharedMemoryUsable();
 
 // Whether the server can use our memory as its own pixmap of 32-bit B, G, R, X pixels, so that
 // blocks move between it and a window with plain copies inside the server.
 bool SharedPixmapsUsable();
 
-// A segment of at least bytes, attached on both sides: one given back before if it fits, else a
-// new one. Null when shared memory cannot be used or had.
+// A segment of at least bytes, its attach sent: one given back before if it fits, else a new one.
+// Null when shared memory cannot be used or had.
 std::unique_ptr<SharedSegment> TakeSharedSegment(std::size_t bytes);
 
-// Keeps the segment for a later TakeSharedSegment, or removes it when enough are kept.
+// Keeps the segment for a later TakeSharedSegment, or removes it when enough are kept or the
+// server refused it.
 void GiveBackSharedSegment(std::unique_ptr<SharedSegment> segment);
 
 // A ZPixmap image of the default visual in a segment taken for it, for blocks the server must
@@ -71,6 +89,8 @@ public:
     bool Get(Drawable drawable, int x, int y);
     // Draws the image at (x, y) of the drawable through gc, and waits until the server has.
     bool Put(Drawable drawable, GC gc, int x, int y);
+    // After a Get or Put that failed: whether it was the segment that the server refused.
+    bool Refused() { return m_segment->Refused(); }
 
 private:
     SharedImage() = default;

@@ -1,10 +1,14 @@
 #include "x11/windows/x11_input_focus.h"
 
-#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
+
+#include <cstdint>
+#include <cstdlib>
 
 #include "x11/connection/x11_connection.h"
 #include "x11/connection/x11_error_trap.h"
+#include "x11/connection/x11_server_extensions.h"
+#include "x11/connection/x11_xcb_xkb.h"
 
 namespace x11 {
 
@@ -75,13 +79,56 @@ void SetInputFocus(Window window, Time time)
     XSetInputFocus(c.display, window, RevertToParent, time);
 }
 
-bool SetDetectableAutoRepeat(bool on)
+namespace {
+
+struct AutoRepeatQuestion {
+    bool asked = false;
+    bool on = false;
+    xcb_xkb_per_client_flags_cookie_t cookie{};
+    bool answered = false;
+    bool done = false;
+};
+
+AutoRepeatQuestion g_autoRepeat;
+
+}  // namespace
+
+void AskDetectableAutoRepeat(bool on)
 {
     Connection& c = Open();
-    Bool supported = False;
-    XkbSetDetectableAutoRepeat(c.display, on ? True : False, &supported);
-    const bool now = XkbGetDetectableAutoRepeat(c.display, &supported) == True && supported == True;
-    return now == on;
+    if (g_autoRepeat.asked && !g_autoRepeat.answered)
+        xcb_discard_reply(c.xcb, g_autoRepeat.cookie.sequence);
+    g_autoRepeat = {};
+    g_autoRepeat.asked = true;
+    g_autoRepeat.on = on;
+    // Xlib turned XKB on for the connection as it opened; the connection asked for its number then.
+    if (Extension(c, &xcb_xkb_id) == nullptr) {
+        g_autoRepeat.answered = true;
+        g_autoRepeat.done = !on;  // a server without XKB sends pairs: what "off" asks for
+        return;
+    }
+    constexpr std::uint32_t kDetectable = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+    g_autoRepeat.cookie =
+        xcb_xkb_per_client_flags(c.xcb, XCB_XKB_ID_USE_CORE_KBD, kDetectable, on ? kDetectable : 0, 0, 0, 0);
+}
+
+bool DetectableAutoRepeatDone()
+{
+    if (!g_autoRepeat.asked)
+        return false;
+    if (!g_autoRepeat.answered) {
+        Connection& c = Open();
+        xcb_xkb_per_client_flags_reply_t* reply = xcb_xkb_per_client_flags_reply(c.xcb, g_autoRepeat.cookie, nullptr);
+        constexpr std::uint32_t kDetectable = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+        if (reply != nullptr) {
+            const bool supported = (reply->supported & kDetectable) != 0;
+            const bool now = supported && (reply->value & kDetectable) != 0;
+            g_autoRepeat.done = now == g_autoRepeat.on;
+        }
+        std::free(reply);
+        g_autoRepeat.answered = true;
+    }
+    return g_autoRepeat.done;
 }
 
 }  // namespace x11

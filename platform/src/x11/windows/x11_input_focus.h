@@ -28,8 +28,10 @@ void SetUserTime(Window window, Time time);
 void SetInputFocus(Window window, Time time);
 
 // Asks the server to send a held key as repeated presses and one release instead of release and
-// press pairs (XKB's detectable auto-repeat), or to stop doing so. True when the server does what
-// was asked.
-bool SetDetectableAutoRepeat(bool on);
+// press pairs (XKB's detectable auto-repeat), or to stop doing so. The answer comes back with the
+// next round trip: DetectableAutoRepeatDone() says whether the server did what was last asked,
+// waiting for it only when it has not come.
+void AskDetectableAutoRepeat(bool on);
+bool DetectableAutoRepeatDone();
 
 }  // namespace x11

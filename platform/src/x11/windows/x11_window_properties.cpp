@@ -11,6 +11,7 @@
 
 #include "x11/connection/x11_connection.h"
 #include "x11/connection/x11_error_trap.h"
+#include "x11/connection/x11_selection_owners.h"
 
 namespace x11 {
 
@@ -186,8 +187,7 @@ long ReadWmState(Window window)
 
 bool WindowManagerRunning()
 {
-    Connection& c = Open();
-    return XGetSelectionOwner(c.display, c.atoms.windowManagerSelection) != 0;
+    return WindowManagerSelectionOwned();
 }
 
 }  // namespace x11
