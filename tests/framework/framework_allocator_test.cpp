@@ -1,10 +1,12 @@
 // The framework's operator new and delete: every block is the program's to use whole, small and
-// large alike, from any thread; and a large block freed comes back to the next request of about
-// its size with its pages already there, which is the point of keeping it: touching them again
-// takes no page fault. (Under AddressSanitizer its own allocator stays, and these are skipped.)
+// large alike, from any thread; a new large block has its pages made with it, and a large block
+// freed comes back to the next request of about its size with its pages still there, which is the
+// point of keeping it: touching them takes no page fault either time. (Under AddressSanitizer its
+// own allocator stays, and these are skipped.)
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 
 #include <cstdint>
@@ -45,6 +47,15 @@ protected:
 TEST_F(FrameworkAllocator, ALargeBlockFreedComesBackWithItsPagesInPlace)
 {
     constexpr std::size_t kBytes = 8 << 20;  // a 1920 x 1080 picture and then some
+    // The count sees faults: memory straight from the system takes one a page as it is touched.
+    void* plain = mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(plain, MAP_FAILED);
+    madvise(plain, kBytes, MADV_NOHUGEPAGE);  // small pages, whatever the system's default
+    const long beforePlain = MinorFaults();
+    Touch(static_cast<unsigned char*>(plain), kBytes, 1);
+    const long plainFaults = MinorFaults() - beforePlain;
+    munmap(plain, kBytes);
+
     auto* first = new unsigned char[kBytes];
     const long beforeFirst = MinorFaults();
     Touch(first, kBytes, 1);
@@ -57,7 +68,9 @@ TEST_F(FrameworkAllocator, ALargeBlockFreedComesBackWithItsPagesInPlace)
     const long againFaults = MinorFaults() - beforeAgain;
     delete[] again;
 
-    EXPECT_GE(firstFaults, static_cast<long>(kBytes / 4096 / 2)) << "a fresh block's pages fault in as touched";
+    EXPECT_GE(plainFaults, static_cast<long>(kBytes / 4096 / 2)) << "memory from the system faults in as touched";
+    EXPECT_LE(firstFaults, 4) << "the new block took " << firstFaults
+                              << " page faults: its pages were not made with it";
     EXPECT_LE(againFaults, 4) << "the block asked for again took " << againFaults << " page faults";
 }
 

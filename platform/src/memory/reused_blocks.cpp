@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdint>
 #include <mutex>
 #include <new>
 
@@ -40,7 +41,46 @@ std::size_t PageRounded(std::size_t bytes)
     return (bytes + page - 1) / page * page;
 }
 
+// Large pages are made only where a whole one lies inside the mapping and starts at a multiple of
+// its size: a block of at least one is placed to start at such a multiple, in a mapping a large
+// page longer whose ends are given back at once. Where the address space has no room for the
+// longer mapping, the block is mapped where it falls.
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+
+void* Map(std::size_t bytes)
+{
+    void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return mapped != MAP_FAILED ? mapped : nullptr;
+}
+
+void* MapAligned(std::size_t bytes)
+{
+    if (bytes < kLargePage || bytes + kLargePage < bytes)
+        return Map(bytes);
+    void* mapped = Map(bytes + kLargePage);
+    if (mapped == nullptr)
+        return Map(bytes);
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + kLargePage - 1) & ~(std::uintptr_t{kLargePage} - 1);
+    if (aligned > start)
+        munmap(mapped, aligned - start);
+    const std::uintptr_t end = start + bytes + kLargePage;
+    if (end > aligned + bytes)
+        munmap(reinterpret_cast<void*>(aligned + bytes), end - (aligned + bytes));
+    return reinterpret_cast<void*>(aligned);
+}
+
 }  // namespace
+
+void PrepareFreshPages(void* address, std::size_t bytes)
+{
+    // Large pages where the system gives them on request: a fault maps 2 MiB at once.
+    madvise(address, bytes, MADV_HUGEPAGE);
+    // And every page now, in one call: a first touch of each would cost a fault apiece, which is
+    // more than the zeroing the system does either way. Where the system cannot (an older
+    // kernel, no memory to spare now), the pages come as they are touched, as before.
+    madvise(address, bytes, MADV_POPULATE_WRITE);
+}
 
 Block TakeBlock(std::size_t bytes)
 {
@@ -65,9 +105,10 @@ Block TakeBlock(std::size_t bytes)
             }
         }
     }
-    void* address = mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (address == MAP_FAILED)
+    void* address = MapAligned(rounded);
+    if (address == nullptr)
         return {};
+    PrepareFreshPages(address, rounded);
     return {address, rounded};
 }
 

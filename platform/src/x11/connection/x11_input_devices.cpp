@@ -28,10 +28,10 @@ void AskInputDeviceNames(Connection& c)
 std::vector<std::string> InputDeviceNames()
 {
     static const std::vector<std::string> names = [] {
+        Connection& c = Open();  // which asks, the first time
         std::vector<std::string> answer;
         if (!g_asked)
             return answer;
-        Connection& c = Open();
         xcb_input_list_input_devices_reply_t* reply = xcb_input_list_input_devices_reply(c.xcb, g_question, nullptr);
         if (reply == nullptr)
             return answer;

@@ -90,16 +90,17 @@ void FollowManagerSelections(Connection& c)
         return;
     // The server takes no other XFixes request from a client that has not said its version; the
     // events are asked for before the owners, so that no change falls between the two.
-    xcb_discard_reply(c.xcb, xcb_xfixes_query_version(c.xcb, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION).sequence);
+    xcb_discard_reply(c.xcb,
+                      xcb_xfixes_query_version(c.xcb, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION).sequence);
     XESetWireToEvent(c.display, xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY, TakeSelectionEvent);
     constexpr std::uint32_t kEvents = XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
                                       XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
                                       XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE;
     for (Followed* followed : {&g_windowManager, &g_compositor}) {
-        xcb_discard_reply(c.xcb, xcb_xfixes_select_selection_input_checked(c.xcb, static_cast<xcb_window_t>(c.root),
-                                                                           static_cast<xcb_atom_t>(followed->selection),
-                                                                           kEvents)
-                                     .sequence);
+        xcb_discard_reply(
+            c.xcb, xcb_xfixes_select_selection_input_checked(c.xcb, static_cast<xcb_window_t>(c.root),
+                                                             static_cast<xcb_atom_t>(followed->selection), kEvents)
+                       .sequence);
         followed->question = xcb_get_selection_owner(c.xcb, static_cast<xcb_atom_t>(followed->selection));
     }
     g_following = true;

@@ -54,10 +54,10 @@ void AskAboutSharedMemory(Connection& c)
 const SharedMemoryOffer& SharedMemoryOffered()
 {
     static const SharedMemoryOffer offer = [] {
+        Connection& c = Open();  // which asks, the first time
         SharedMemoryOffer answer;
         if (!g_asked)
             return answer;
-        Connection& c = Open();
         xcb_shm_query_version_reply_t* reply = xcb_shm_query_version_reply(c.xcb, g_question, nullptr);
         if (reply != nullptr) {
             answer.segments = true;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "memory/reused_blocks.h"
 #include "x11/connection/x11_connection.h"
 #include "x11/connection/x11_error_trap.h"
 #include "x11/connection/x11_shared_memory_support.h"
@@ -77,6 +78,8 @@ std::unique_ptr<SharedSegment> TakeSharedSegment(std::size_t bytes)
         segment->m_info.shmaddr = nullptr;
         return nullptr;
     }
+    // The server's first write to each page of its own mapping still faults, but finds the page.
+    memory::PrepareFreshPages(segment->m_info.shmaddr, bytes);
     segment->m_bytes = bytes;
     segment->m_info.readOnly = False;
     // Xlib's shared-memory calls (XShmGetImage, XShmPutImage) name the segment by this id; the
