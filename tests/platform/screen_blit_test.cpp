@@ -1,19 +1,24 @@
 // Blits between the screen and DIB sections large enough to take the fast path: with shared
 // memory the bitmap is a pixmap of the server's and rows are copied inside it; without (this file
 // built again with QUARRIN_TEST_WITHOUT_SHM, on a server started without MIT-SHM) the screen is
-// read in strips and drawn from the rows. Each way, every pixel must land where the picture says,
+// read in strips and drawn from the rows. Built a third time with QUARRIN_TEST_SHM_REFUSED, the
+// platform reaches a server that has MIT-SHM over TCP, as a client through ssh's forwarding does:
+// the server refuses the attach, which the first blit learns with its own answer and does again
+// without, and no blit after tries. Each way, every pixel must land where the picture says,
 // bottom-up and top-down, for blocks clipped at the screen's edges, and for a bitmap that reuses
 // the memory of one of another shape.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "memory_bitmap.h"
 #include "win/gdi.h"
 #include "win/window.h"
+#include "x11/connection/x11_error_trap.h"
 #include "x11/drawing/x11_shared_image.h"
 #include "x11_probe.h"
 #include "xvfb_server.h"
@@ -24,6 +29,11 @@ namespace {
 constexpr bool kSharedMemory = false;
 #else
 constexpr bool kSharedMemory = true;
+#endif
+#if defined(QUARRIN_TEST_SHM_REFUSED)
+constexpr bool kOverTcp = true;
+#else
+constexpr bool kOverTcp = false;
 #endif
 
 constexpr int kScreenWidth = 640, kScreenHeight = 480;
@@ -49,8 +59,13 @@ protected:
         options.width = kScreenWidth;
         options.height = kScreenHeight;
         options.sharedMemory = kSharedMemory;
+        options.listenTcp = kOverTcp;
         s_server = testing_x11::XvfbServer::Start(options, why).release();
         ASSERT_NE(s_server, nullptr) << why;
+        if (kOverTcp) {
+            const std::string& name = s_server->DisplayName();
+            setenv("DISPLAY", ("127.0.0.1" + name.substr(name.find(':'))).c_str(), 1);
+        }
         GetSystemMetrics(SM_CXSCREEN);
         s_probe = new testing_x11::Probe;
         s_probe->FillRoot(ScreenPattern);
@@ -98,6 +113,20 @@ TEST_F(ScreenBlit, TakesTheFastPathThisServerAllows)
     if (!kSharedMemory) {
         EXPECT_FALSE(serverShares) << "the server was started with MIT-SHM";
     }
+    if (kOverTcp) {
+        // Which nobody can tell before the first attach: after a blit through shared memory, the
+        // refusal is known and kept.
+        const unsigned long strays = x11::StrayErrorCount();
+        EXPECT_EQ(x11::SharedMemoryUsable(), serverShares) << "the attach is not tried where it may work";
+        HDC screen = GetDC(nullptr);
+        testing_gdi::MemoryBitmap bitmap(300, 241);
+        ASSERT_TRUE(bitmap.Ok());
+        EXPECT_TRUE(BitBlt(bitmap.dc, 0, 0, 300, 241, screen, 0, 0, SRCCOPY));
+        ReleaseDC(nullptr, screen);
+        EXPECT_FALSE(x11::SharedMemoryUsable()) << "the refused attach is tried again";
+        EXPECT_EQ(x11::StrayErrorCount(), strays) << "the refusal left errors nobody took";
+        return;
+    }
     EXPECT_EQ(x11::SharedPixmapsUsable(), serverShares);
 }
 
@@ -124,6 +153,7 @@ TEST_F(ScreenBlit, ReadsEveryPixelWhereThePictureSays)
         EXPECT_EQ(wrong, 0) << c.what;
     }
     ReleaseDC(nullptr, screen);
+    EXPECT_EQ(x11::StrayErrorCount(), 0u) << "a blit left errors nobody took";
 }
 
 TEST_F(ScreenBlit, DrawsEveryPixelWhereThePictureSaysAndKeepsTheBitmap)
@@ -155,6 +185,7 @@ TEST_F(ScreenBlit, DrawsEveryPixelWhereThePictureSaysAndKeepsTheBitmap)
         EXPECT_EQ(changed, 0) << c.what << ": drawing changed the bitmap";
     }
     ReleaseDC(nullptr, screen);
+    EXPECT_EQ(x11::StrayErrorCount(), 0u) << "a blit left errors nobody took";
 }
 
 }  // namespace
