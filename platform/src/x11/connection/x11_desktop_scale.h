@@ -26,9 +26,9 @@ inline constexpr double kMaximumDpi = 768.0;
 std::optional<double> XftDpiFromResources(const char* resources);
 
 // The desktop's dpi: Xft.dpi from the RESOURCE_MANAGER property of the first screen's root window,
-// or kReferenceDpi when it is absent or unreadable. Read the first time it is asked for and kept for
-// the rest of the run: a dialog is laid out once, at one size, so a change while the program runs
-// applies from its next start.
+// or kReferenceDpi when it is absent or unreadable. The property as Xlib read it when the connection
+// opened, kept for the rest of the run: a dialog is laid out once, at one size, so a change while
+// the program runs applies from its next start.
 double DesktopDpi();
 
 // A length in pixels at the reference dpi, in pixels at the desktop's dpi, rounded to the nearest
