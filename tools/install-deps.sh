@@ -28,6 +28,7 @@ packages=(
   dpkg-dev                                   # make package: dpkg-shlibdeps works out the dependencies
   desktop-file-utils man-db                  # the install test: desktop-file-validate, man -l
   python3-png                                # res/make_icon.py writes the PNG icons
+  python3-matplotlib                         # make bench draws its JSON as docs/bench.png
 )
 
 missing=()
