@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -32,10 +33,12 @@ enum class Alpha { Opaque, Mixed, Runs, Transparent };
 constexpr Alpha kAlphas[] = {Alpha::Opaque, Alpha::Mixed, Alpha::Runs, Alpha::Transparent};
 constexpr int kSides[] = {16, 32, 64, 128, 256, 512, 1024, 2048, 4096};
 
-// Blocks start on a page, as a bitmap's bits do, so that where the allocator happens to put them
-// does not move the figures: a source and a destination whose addresses differ by a little more
-// than a multiple of 4 KiB make the processor hold loads back behind stores they only seem to
-// overlap, and on a run after a larger block was freed the heap places them so.
+// Where the blocks lie moves the figures as much as the code does, so it is fixed: every block
+// starts on a page, and the destination half a page past one. Left to the heap, a source and a
+// destination a little more than a multiple of 4 KiB apart make the processor hold loads back
+// behind stores they only seem to overlap (twice the time for some rows, after a larger block
+// was freed); blocks that agree in every low address bit compete for the same cache sets (a
+// quarter more time for every row at 2048x2048, where the blocks just overflow L3).
 template <typename T>
 struct PageAligned {
     using value_type = T;
@@ -100,19 +103,23 @@ Pixels Premultiplied(const Pixels& pixels)
     return result;
 }
 
-// A branch predictor learns the alpha of a small block that comes round again and again, which no
-// real image does: small blocks take turns from enough different sources that a row sees 64K
-// pixels (256 KiB, within L2) before the first comes back. The destination stays one block, in
-// the cache its size names.
-constexpr std::size_t kPixelsBeforeRepeating = 64 * 1024;
+// Each turn blends at least 64K pixels (256 KiB of source, within L2): a small block that comes
+// round again and again would let a branch predictor learn its alpha, which no real image does,
+// and a turn of a few hundred nanoseconds is mostly the clock's own cost. Small blocks take their
+// turn over that many different sources in a row, onto the same destination block, which stays
+// in the cache its size names.
+constexpr std::size_t kPixelsATurn = 64 * 1024;
 
 // The rows this processor and build can run, in the table's order.
 std::vector<const BlendKernel*> g_rows;
 
-// Fastest turns by benchmark and row, for the summary after the run.
+// The whole set of blocks is measured a few times over, one sweep after another, so that a burst
+// of load from the machine's other users spoils at most one sweep's figures for a block.
+constexpr int kSweeps = 3;
+
+// Fastest turns by block and row over the sweeps, for the summary after the run.
 struct Figures {
-    std::vector<double> ns;  // per row, nanoseconds a pixel
-    double cyclesPerNs = 0;
+    std::vector<double> ns, cycles;  // per row, a pixel
 };
 std::map<std::string, Figures> g_figures;
 
@@ -121,41 +128,45 @@ std::string Key(Alpha alpha, int side)
     return std::string(Name(alpha)) + "/" + std::to_string(side);
 }
 
-void TimeRows(benchmark::State& state, Alpha alpha, int side)
+void TimeRows(benchmark::State& state, int side, Alpha alpha)
 {
     const std::size_t pixels = static_cast<std::size_t>(side) * side;
-    const std::size_t copies = std::max<std::size_t>(1, kPixelsBeforeRepeating / pixels);
+    const std::size_t copies = std::max<std::size_t>(1, kPixelsATurn / pixels);
     std::vector<Pixels> straight, premultiplied;
     for (std::size_t i = 0; i < copies; ++i) {
         straight.push_back(MakeSource(side, alpha, static_cast<unsigned>(i)));
         premultiplied.push_back(Premultiplied(straight.back()));
     }
-    Pixels destination(pixels, 0x00808080u);
+    constexpr std::size_t kHalfPage = 512;  // pixels
+    Pixels destinationBuffer(kHalfPage + pixels, 0x00808080u);
+    std::uint32_t* const destination = destinationBuffer.data() + kHalfPage;
     const std::size_t rowCount = g_rows.size();
-    std::vector<std::vector<std::function<void()>>> work(copies);
-    for (std::size_t i = 0; i < copies; ++i)
-        for (const BlendKernel* row : g_rows)
-            work[i].push_back(BindBlend(
-                *row, BlendBlock{side, side, straight[i].data(), premultiplied[i].data(), destination.data()}));
+    // work[row][copy]: the row's blend of one source onto the destination.
+    std::vector<std::vector<std::function<void()>>> work(rowCount);
+    for (std::size_t r = 0; r < rowCount; ++r)
+        for (std::size_t i = 0; i < copies; ++i)
+            work[r].push_back(BindBlend(
+                *g_rows[r], BlendBlock{side, side, straight[i].data(), premultiplied[i].data(), destination}));
 
     std::vector<double> fastest(rowCount, std::numeric_limits<double>::max());
+    const double pixelsATurn = static_cast<double>(pixels * copies);
     double cyclesPerNs = 0;
     std::size_t round = 0;
     for (auto _ : state) {
-        std::vector<std::function<void()>>& turn = work[round % copies];
         for (std::size_t k = 0; k < rowCount; ++k) {
             const std::size_t r = (round + k) % rowCount;
-            if (!turn[r])
+            if (!work[r].front())
                 continue;
             const auto start = std::chrono::steady_clock::now();
-            turn[r]();
+            for (const std::function<void()>& blend : work[r])
+                blend();
             const auto end = std::chrono::steady_clock::now();
             benchmark::ClobberMemory();
-            fastest[r] = std::min(fastest[r], std::chrono::duration<double, std::nano>(end - start).count() /
-                                                  static_cast<double>(pixels));
+            fastest[r] =
+                std::min(fastest[r], std::chrono::duration<double, std::nano>(end - start).count() / pixelsATurn);
         }
         cyclesPerNs = std::max(cyclesPerNs, CoreCyclesPerNanosecond());
-        benchmark::DoNotOptimize(destination.data());
+        benchmark::DoNotOptimize(destination);
         ++round;
     }
     for (std::size_t r = 0; r < rowCount; ++r) {
@@ -166,33 +177,52 @@ void TimeRows(benchmark::State& state, Alpha alpha, int side)
     }
     state.counters["core GHz"] = cyclesPerNs;
     state.counters["rounds"] = static_cast<double>(round);
-    g_figures[Key(alpha, side)] = Figures{fastest, cyclesPerNs};
 }
 
-// What lscpu calls the model name: the processor's brand string.
-std::string ModelName()
+// A field of /proc/cpuinfo for the first processor, as lscpu shows it ("model name" is its
+// "Model name"), or "unknown".
+std::string CpuInfo(const std::string& field)
 {
     std::ifstream cpuinfo("/proc/cpuinfo");
     std::string line;
     while (std::getline(cpuinfo, line)) {
-        if (line.rfind("model name", 0) == 0) {
-            const std::size_t colon = line.find(':');
-            if (colon != std::string::npos)
-                return line.substr(line.find_first_not_of(' ', colon + 1));
-        }
+        const std::size_t colon = line.find(':');
+        if (colon == std::string::npos || line.compare(0, field.size(), field) != 0 ||
+            line.find_first_not_of(" \t", field.size()) != colon)
+            continue;
+        const std::size_t value = line.find_first_not_of(' ', colon + 1);
+        return value == std::string::npos ? "" : line.substr(value);
     }
     return "unknown";
 }
 
-// One line per benchmark while it runs; the figures are in the summary and the JSON.
-class ProgressReporter : public benchmark::BenchmarkReporter {
+// One line per benchmark while it runs; keeps each row's fastest sweep of each block from the
+// figures Google Benchmark reports (and writes to its JSON) for the summary.
+class SweepReporter : public benchmark::BenchmarkReporter {
 public:
     bool ReportContext(const Context&) override { return true; }
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            std::printf("%-20s %6.0f rounds\n", run.benchmark_name().c_str(), run.counters.at("rounds").value);
+            const std::string name = run.benchmark_name();
+            std::printf("%-36s %6.0f rounds\n", name.c_str(), run.counters.at("rounds").value);
             std::fflush(stdout);
+            // blend/<alpha>/<side>/sweep<n>...: the block is what comes before the sweep.
+            const std::size_t sweep = name.find("/sweep");
+            const std::string key = name.substr(std::strlen("blend/"), sweep - std::strlen("blend/"));
+            auto [found, first] = g_figures.try_emplace(key);
+            Figures& best = found->second;
+            if (first)
+                best = Figures{std::vector<double>(g_rows.size(), std::numeric_limits<double>::max()),
+                               std::vector<double>(g_rows.size(), 0)};
+            for (std::size_t r = 0; r < g_rows.size(); ++r) {
+                const auto ns = run.counters.find(std::string(g_rows[r]->name) + " ns/px");
+                const auto cycles = run.counters.find(std::string(g_rows[r]->name) + " cycles/px");
+                if (ns != run.counters.end() && cycles != run.counters.end() && ns->second.value < best.ns[r]) {
+                    best.ns[r] = ns->second.value;
+                    best.cycles[r] = cycles->second.value;
+                }
+            }
         }
     }
 };
@@ -211,7 +241,7 @@ void PrintSummary()
         if (kernel.unavailable() != nullptr)
             std::printf("  %-12s left out: %s\n", kernel.name, kernel.unavailable());
 
-    std::printf("\nns per pixel, fastest turn\n");
+    std::printf("\nns per pixel, fastest turn of %d sweeps\n", kSweeps);
     std::printf("%-7s %5s", "alpha", "side");
     for (const BlendKernel* row : g_rows)
         std::printf(" %11s", row->name);
@@ -229,7 +259,7 @@ void PrintSummary()
     }
 
     // The cost of the kernel's constraints: its time over the fastest row of the same rule.
-    std::printf("\nat 1024x1024: the kernel over the fastest row of its rule; cycles a pixel at the core clock\n");
+    std::printf("\nat 1024x1024: the kernel over the fastest row of its rule (cycles a pixel at the core clock)\n");
     for (Alpha alpha : kAlphas) {
         const auto found = g_figures.find(Key(alpha, 1024));
         if (found == g_figures.end())
@@ -246,9 +276,13 @@ void PrintSummary()
         }
         if (kernel == g_rows.size())
             continue;  // the processor has no MMX
-        std::printf("%-7s kernel %.3f ns (%.2f cycles), fastest %s %.3f ns (%.2f cycles): %.2fx  [%.2f GHz]\n",
-                    Name(alpha), f.ns[kernel], f.ns[kernel] * f.cyclesPerNs, g_rows[best]->name, f.ns[best],
-                    f.ns[best] * f.cyclesPerNs, f.ns[kernel] / f.ns[best], f.cyclesPerNs);
+        std::printf("%-7s kernel %.3f ns (%.2f cycles), fastest %s %.3f ns (%.2f cycles): %.2fx", Name(alpha),
+                    f.ns[kernel], f.cycles[kernel], g_rows[best]->name, f.ns[best], f.cycles[best],
+                    f.ns[kernel] / f.ns[best]);
+        for (std::size_t r = 0; r < g_rows.size(); ++r)
+            if (std::string(g_rows[r]->name) == "pixman")
+                std::printf("; %s over pixman %.2fx", g_rows[best]->name, f.ns[best] / f.ns[r]);
+        std::printf("\n");
     }
 }
 
@@ -259,16 +293,24 @@ int main(int argc, char** argv)
     for (const BlendKernel& kernel : BlendKernels())
         if (kernel.unavailable() == nullptr)
             g_rows.push_back(&kernel);
-    for (Alpha alpha : kAlphas)
-        for (int side : kSides)
-            benchmark::RegisterBenchmark(("blend/" + Key(alpha, side)).c_str(), TimeRows, alpha, side)
-                ->Unit(benchmark::kMillisecond)
-                ->MinTime(side >= 2048 ? 2.0 : 0.5);
+    for (int sweep = 1; sweep <= kSweeps; ++sweep)
+        for (Alpha alpha : kAlphas)
+            for (int side : kSides)
+                benchmark::RegisterBenchmark(("blend/" + Key(alpha, side) + "/sweep" + std::to_string(sweep)).c_str(),
+                                             TimeRows, side, alpha)
+                    ->Unit(benchmark::kMillisecond)
+                    ->MinTime(side >= 2048 ? 1.0 : 0.25);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::AddCustomContext("model name", ModelName());
+    for (const char* field : {"model name", "cpu family", "model"})
+        benchmark::AddCustomContext(field, CpuInfo(field));
+    // The table's order, which the context's own (alphabetical) does not keep.
+    std::string order;
+    for (const BlendKernel& kernel : BlendKernels())
+        order += (order.empty() ? "" : ", ") + std::string(kernel.name);
+    benchmark::AddCustomContext("rows", order);
     for (const BlendKernel& kernel : BlendKernels()) {
         const char* why = kernel.unavailable();
         benchmark::AddCustomContext(std::string("row ") + kernel.name,
@@ -276,8 +318,8 @@ int main(int argc, char** argv)
                                                    : std::string(kernel.instructionSet) + "; " + kernel.rule +
                                                          (ExactRule(kernel) ? "; the program's rule" : ""));
     }
-    ProgressReporter progress;
-    benchmark::RunSpecifiedBenchmarks(&progress);
+    SweepReporter sweeps;
+    benchmark::RunSpecifiedBenchmarks(&sweeps);
     benchmark::Shutdown();
     PrintSummary();
     return 0;

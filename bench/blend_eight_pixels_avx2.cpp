@@ -90,8 +90,8 @@ __attribute__((target("avx2"), always_inline)) inline Run Classify(const std::ui
     return Run::Mixed;
 }
 
-__attribute__((target("avx2"))) void BlendRowsAvx2(std::int32_t dstWidth, std::int32_t srcWidth,
-                                                   std::int32_t srcHeight, Pixel32* dst, const std::uint8_t* src)
+__attribute__((target("avx2"))) void BlendRowsAvx2(std::int32_t dstWidth, std::int32_t srcWidth, std::int32_t srcHeight,
+                                                   Pixel32* dst, const std::uint8_t* src)
 {
     const __m256i index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     Scratch scratch{};

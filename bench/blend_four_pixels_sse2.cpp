@@ -99,8 +99,8 @@ __attribute__((target("sse2"), always_inline)) inline Run Classify(const std::ui
     return Run::Mixed;
 }
 
-__attribute__((target("sse2"))) void BlendRowsSse2(std::int32_t dstWidth, std::int32_t srcWidth,
-                                                   std::int32_t srcHeight, Pixel32* dst, const std::uint8_t* src)
+__attribute__((target("sse2"))) void BlendRowsSse2(std::int32_t dstWidth, std::int32_t srcWidth, std::int32_t srcHeight,
+                                                   Pixel32* dst, const std::uint8_t* src)
 {
     Scratch scratch{};
     for (std::int32_t y = 0; y < srcHeight; ++y) {

@@ -43,8 +43,8 @@ const BlendKernel kKernels[] = {
      Sdl2Unavailable, nullptr, BindSdl2},
     {"pixman", "its own", "PIXMAN_OP_OVER of a premultiplied source: s + d * (255 - a) / 255", PixmanUnavailable,
      nullptr, BindPixman},
-    {"libyuv", "its own", "ARGBBlend of a premultiplied source: s + (d * (256 - a) >> 8)", LibyuvUnavailable,
-     nullptr, BindLibyuv},
+    {"libyuv", "its own", "ARGBBlend of a premultiplied source: s + (d * (256 - a) >> 8)", LibyuvUnavailable, nullptr,
+     BindLibyuv},
 };
 
 }  // namespace

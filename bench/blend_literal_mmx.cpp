@@ -18,8 +18,8 @@
 // branched round, neither read nor written. The row count lives in memory across the inner loop,
 // the column count in a register; both count down and are tested after a pass. CPUID function 1
 // is asked on every call, before the loops; EMMS after them.
-void BlendPixelsMmxLiteral(std::int32_t dstWidth, std::int32_t dstHeight, std::int32_t srcWidth,
-                           std::int32_t srcHeight, Pixel32* dst, const std::uint8_t* src)
+void BlendPixelsMmxLiteral(std::int32_t dstWidth, std::int32_t dstHeight, std::int32_t srcWidth, std::int32_t srcHeight,
+                           Pixel32* dst, const std::uint8_t* src)
 {
     if (dstWidth < srcWidth || dstHeight < srcHeight)
         return;

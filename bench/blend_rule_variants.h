@@ -17,8 +17,8 @@
 // The kernel's instructions in the order its description gives them, one pixel a pass: a branch
 // round each alpha-0 pixel, the row count kept in memory across the inner loop, CPUID asked on
 // every call.
-void BlendPixelsMmxLiteral(std::int32_t dstWidth, std::int32_t dstHeight, std::int32_t srcWidth,
-                           std::int32_t srcHeight, Pixel32* dst, const std::uint8_t* src);
+void BlendPixelsMmxLiteral(std::int32_t dstWidth, std::int32_t dstHeight, std::int32_t srcWidth, std::int32_t srcHeight,
+                           Pixel32* dst, const std::uint8_t* src);
 
 // Two pixels a pass in the MMX registers, bytes split into lanes with masks and shifts.
 void BlendPixelsMmxTwoPixels(std::int32_t dstWidth, std::int32_t dstHeight, std::int32_t srcWidth,

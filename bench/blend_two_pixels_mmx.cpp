@@ -50,7 +50,7 @@ void BlendPairsMmx(std::uint32_t pairs, Pixel32* dst, const std::uint8_t* src, P
         "cmovz     %[scratch1], %[to1]\n\t"
         "movd      (%[from0]), %%mm2\n\t"
         "movd      (%[from1]), %%mm3\n\t"
-        "punpckldq %%mm3, %%mm2\n\t"  // d: two pixels
+        "punpckldq %%mm3, %%mm2\n\t"     // d: two pixels
         "movq      (%[src]), %%mm1\n\t"  // s: two pixels
         "movq      %%mm1, %%mm5\n\t"
         "psrld     $24, %%mm5\n\t"  // a in each G lane, 0 in each A lane

@@ -38,10 +38,10 @@ std::function<void()> BindSdl2([[maybe_unused]] const BlendBlock& block)
         SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(block.source), block.width, block.height, 32,
                                            pitch, SDL_PIXELFORMAT_ARGB8888),
         SDL_FreeSurface);
-    std::shared_ptr<SDL_Surface> destination(SDL_CreateRGBSurfaceWithFormatFrom(block.destination, block.width,
-                                                                                 block.height, 32, pitch,
-                                                                                 SDL_PIXELFORMAT_RGB888),
-                                             SDL_FreeSurface);
+    std::shared_ptr<SDL_Surface> destination(
+        SDL_CreateRGBSurfaceWithFormatFrom(block.destination, block.width, block.height, 32, pitch,
+                                           SDL_PIXELFORMAT_RGB888),
+        SDL_FreeSurface);
     if (source == nullptr || destination == nullptr)
         return nullptr;
     SDL_SetSurfaceBlendMode(source.get(), SDL_BLENDMODE_BLEND);

@@ -15,8 +15,8 @@ std::vector<const BlendKernel*> RuleRows();
 std::string RowTestName(const testing::TestParamInfo<const BlendKernel*>& info);
 
 // Skips the test (GTEST_SKIP) when the row cannot run on this machine, saying why.
-#define SKIP_UNLESS_RUNNABLE(row)                                              \
-    do {                                                                       \
-        if (const char* why = (row)->unavailable(); why != nullptr)            \
+#define SKIP_UNLESS_RUNNABLE(row)                                                   \
+    do {                                                                            \
+        if (const char* why = (row)->unavailable(); why != nullptr)                 \
             GTEST_SKIP() << (row)->name << " is left out on this machine: " << why; \
     } while (false)

@@ -55,8 +55,8 @@ TEST_P(RuleRow, MatchesTheRuleForEveryTripleInEveryChannel)
         for (unsigned i = 0; i < 65536; ++i) {
             const std::uint32_t expected = ExpectedBlendPixel(source[i], before[i]);
             if (destination[i] != expected && mismatches++ == 0)
-                ADD_FAILURE() << "first differing pixel: block " << block << ", index " << i << std::hex << ": source 0x"
-                              << source[i] << " over 0x" << before[i] << " gave 0x" << destination[i]
+                ADD_FAILURE() << "first differing pixel: block " << block << ", index " << i << std::hex
+                              << ": source 0x" << source[i] << " over 0x" << before[i] << " gave 0x" << destination[i]
                               << ", expected 0x" << expected;
         }
     }
@@ -114,8 +114,7 @@ TEST_P(RuleRow, BlendsOnlyTheSourcesPartOfAWiderDestination)
             buffer[kGuard + i] = Pixel((i * 13) & 0xFF, (i * 17) & 0xFF, (i * 19) & 0xFF, i & 0xFF);
         const std::vector<std::uint32_t> before = buffer;
 
-        Blend(shape.dstWidth, shape.dstHeight, shape.srcWidth, shape.srcHeight, buffer.data() + kGuard,
-              Bytes(source));
+        Blend(shape.dstWidth, shape.dstHeight, shape.srcWidth, shape.srcHeight, buffer.data() + kGuard, Bytes(source));
 
         for (int g = 0; g < kGuard; ++g) {
             EXPECT_EQ(buffer[g], kGuardValue);

@@ -174,11 +174,11 @@ TEST_P(RuleRowFenced, NeverTouchesADestinationPixelWhoseSourceAlphaIsZero)
     testing::Message where;
     if (index >= 0 && index < static_cast<int>(cases.size())) {
         const Case& c = cases[static_cast<std::size_t>(index)];
-        where << "rows " << c.width << " pixels wide, " << c.split << " of them before the page boundary, the alpha-0 ones "
-              << (c.guardFirst ? "before" : "after") << " it";
+        where << "rows " << c.width << " pixels wide, " << c.split
+              << " of them before the page boundary, the alpha-0 ones " << (c.guardFirst ? "before" : "after") << " it";
         if (status == 2) {
-            const auto offset = static_cast<std::ptrdiff_t>(g_report->faultAddress) -
-                                reinterpret_cast<std::ptrdiff_t>(block.Start(c));
+            const auto offset =
+                static_cast<std::ptrdiff_t>(g_report->faultAddress) - reinterpret_cast<std::ptrdiff_t>(block.Start(c));
             const std::ptrdiff_t pitch = 4 * block.RowPixels();
             where << "; touched the guarded byte at row " << offset / pitch << ", pixel " << (offset % pitch) / 4;
         }
