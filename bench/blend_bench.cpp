@@ -6,7 +6,8 @@
 //
 // The machines we measure on are shared and their speed drifts from second to second, so within
 // each round the rows take turns on the same data, each starting the round in turn, and each
-// figure is the fastest turn that row had: the ratios compare like with like.
+// figure is the fastest turn that row had over a few sweeps of all the blocks: the ratios compare
+// like with like.
 
 #include <benchmark/benchmark.h>
 

@@ -6,6 +6,7 @@
 
 namespace {
 
+#if defined(__x86_64__) || defined(__i386__)
 const char* NeedsMmx()
 {
     return __builtin_cpu_supports("mmx") ? nullptr : "the processor has no MMX";
@@ -20,6 +21,15 @@ const char* NeedsAvx2()
 {
     return __builtin_cpu_supports("avx2") ? nullptr : "the processor has no AVX2 (or the system does not enable it)";
 }
+#else
+const char* NotX86()
+{
+    return "not an x86 processor";
+}
+const auto NeedsMmx = NotX86;
+const auto NeedsSse2 = NotX86;
+const auto NeedsAvx2 = NotX86;
+#endif
 
 const char* NeedsNothing()
 {

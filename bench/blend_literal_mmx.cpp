@@ -6,18 +6,17 @@
 #include <cpuid.h>
 #endif
 
-// The rule one pixel a pass in the 64-bit MMX registers, each step as the kernel's description
-// orders it, with nothing of the program kernel's own tuning. The 16-bit lanes hold B, G, R, A:
+// The rule one pixel a pass in the 64-bit MMX registers, in the plain order of the kernel's
+// steps, without the tuning of the kernel the program calls (which passes over alpha 0 without a
+// branch). The 16-bit lanes hold B, G, R, A:
 //
 //     r = (s * a + d * (255 - a)) >> 8
 //
-// bytes are widened against a zero register; a is copied into the four bytes of a word and
-// widened, so every lane holds a; 255 - a is 0xFFFFFFFF widened less a. The sum is at most 65025,
-// so the saturating add never saturates. The low three bytes of the result are merged with the
-// old byte 3 in an ordinary register and stored as one 32-bit word. A pixel of alpha 0 is
-// branched round, neither read nor written. The row count lives in memory across the inner loop,
-// the column count in a register; both count down and are tested after a pass. CPUID function 1
-// is asked on every call, before the loops; EMMS after them.
+// every lane multiplies by a; the sum is at most 65025, so the saturating add never saturates.
+// The lane of byte 3 is dropped: the old byte 3 is put back in an ordinary register before the
+// one 32-bit store. A pixel of alpha 0 is branched round, neither read nor written. The row count
+// lives in memory across the inner loop; both counts go down to zero and are tested after a
+// pass, so both must be at least 1. CPUID is asked on every call, before the loops; EMMS after.
 void BlendPixelsMmxLiteral(std::int32_t dstWidth, std::int32_t dstHeight, std::int32_t srcWidth, std::int32_t srcHeight,
                            Pixel32* dst, const std::uint8_t* src)
 {

@@ -11,12 +11,11 @@
 //
 // a source pixel of alpha 0 leaves its destination pixel unread and unwritten, byte 3 of the
 // destination is kept, and a source that does not fit (dstWidth < srcWidth or dstHeight <
-// srcHeight) or is empty leaves the destination untouched. Callers ask the kernel table whether
-// the processor has the instructions one needs before calling it.
+// srcHeight) or is empty leaves the destination untouched, as does a processor without the
+// instructions the variant needs.
 
-// The kernel's instructions in the order its description gives them, one pixel a pass: a branch
-// round each alpha-0 pixel, the row count kept in memory across the inner loop, CPUID asked on
-// every call.
+// One pixel a pass in MMX, the kernel's steps in their plain order: a branch round each alpha-0
+// pixel, the row count kept in memory across the inner loop, CPUID asked on every call.
 void BlendPixelsMmxLiteral(std::int32_t dstWidth, std::int32_t dstHeight, std::int32_t srcWidth, std::int32_t srcHeight,
                            Pixel32* dst, const std::uint8_t* src);
 

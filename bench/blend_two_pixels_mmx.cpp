@@ -96,9 +96,9 @@ void BlendPixelsMmxTwoPixels(std::int32_t dstWidth, std::int32_t dstHeight, std:
 {
     if (dstWidth < srcWidth || dstHeight < srcHeight || srcWidth < 1 || srcHeight < 1)
         return;
+#if defined(__x86_64__) || defined(__i386__)
     if (!__builtin_cpu_supports("mmx"))
         return;
-#if defined(__x86_64__) || defined(__i386__)
     const auto pairs = static_cast<std::uint32_t>(srcWidth) / 2;
     Pixel32 scratch[2] = {0, 0};
     for (std::int32_t y = 0; y < srcHeight; ++y) {

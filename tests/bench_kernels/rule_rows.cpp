@@ -1,12 +1,14 @@
 #include "rule_rows.h"
 
 #include <cctype>
+#include <cstring>
 
-std::vector<const BlendKernel*> RuleRows()
+std::vector<const BlendKernel*> RuleRows(const char* instructionSet)
 {
     std::vector<const BlendKernel*> rows;
     for (const BlendKernel& kernel : BlendKernels())
-        if (kernel.blend != nullptr)
+        if (kernel.blend != nullptr &&
+            (instructionSet == nullptr || std::strcmp(kernel.instructionSet, instructionSet) == 0))
             rows.push_back(&kernel);
     return rows;
 }

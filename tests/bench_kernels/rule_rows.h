@@ -8,8 +8,8 @@
 #include "blend_kernel_table.h"
 
 // The rows of the bench's kernel table that say they compute the program's blend rule, for tests
-// that hold each of them to it. A row the processor cannot run is skipped, with the reason.
-std::vector<const BlendKernel*> RuleRows();
+// that hold each of them to it; with an instruction set, only those that use it.
+std::vector<const BlendKernel*> RuleRows(const char* instructionSet = nullptr);
 
 // A test name for the row: its name with anything but letters and digits made an underscore.
 std::string RowTestName(const testing::TestParamInfo<const BlendKernel*>& info);

@@ -151,9 +151,11 @@ TEST_P(RuleRow, RefusesASourceThatDoesNotFitOrIsEmpty)
         Blend(shape.dstWidth, shape.dstHeight, shape.srcWidth, shape.srcHeight, nullptr, nullptr);
 }
 
+class MmxRuleRow : public RuleRow {};
+
 // The MMX registers are the x87 stack: a row that left MMX without EMMS would make the next x87
 // load give a NaN. long double keeps the arithmetic on x87.
-TEST_P(RuleRow, LeavesX87ArithmeticWorking)
+TEST_P(MmxRuleRow, LeavesX87ArithmeticWorking)
 {
     for (unsigned alpha : {0u, 128u}) {
         const std::vector<std::uint32_t> source(16, Pixel(10, 20, 30, alpha));
@@ -167,5 +169,6 @@ TEST_P(RuleRow, LeavesX87ArithmeticWorking)
 }
 
 INSTANTIATE_TEST_SUITE_P(BenchKernels, RuleRow, testing::ValuesIn(RuleRows()), RowTestName);
+INSTANTIATE_TEST_SUITE_P(BenchKernels, MmxRuleRow, testing::ValuesIn(RuleRows("MMX")), RowTestName);
 
 }  // namespace
