@@ -84,10 +84,11 @@ TgaImage ReadTgaImage(TgaHeader& header)
     }
 
     // One read of 18 single bytes: a short file fills only the start and the rest stays zero, so a
-    // file of fewer than 3 bytes has image type 0.
+    // file of fewer than 3 bytes has image type 0. How many came is therefore not needed (kept in
+    // a variable only because the fortified C library asks that fread's result be used).
     std::memset(&header, 0, sizeof header);
     if (file.stream) {
-        std::fread(&header, 1, sizeof header, file.stream.get());
+        [[maybe_unused]] const std::size_t headerBytes = std::fread(&header, 1, sizeof header, file.stream.get());
     }
     if (header.imageType != 2) {
         return Result(TgaReadResult::RefusedType);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running need, and nothing when they are
-# all there already. Runs apt-get through sudo when not root.
+# all there already. Runs apt-get through sudo when not root. With --desktops, also the large
+# desktops that the tests asked for with `make test DESKTOPS=1` run on.
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,7 @@ packages=(
   libx11-dev libxft-dev libfontconfig-dev    # the platform layer: Xlib, Xft text, font matching
   libxext-dev                                # MIT-SHM for fast screen reads and writes, SHAPE
   libxrandr-dev                              # RandR: output names (XWayland names its own), screen sizes
+  libxi-dev                                  # XInput: input device names (XWayland names its own)
   fonts-dejavu-core                          # the dialog font falls back to DejaVu Sans
   xvfb xauth                                 # a private X server for tests and the headless run
   libxtst-dev libxres-dev                    # tests: XTest input, X-Resource accounting
@@ -27,9 +29,27 @@ packages=(
   libsdl2-dev libpixman-1-dev libyuv-dev     # other libraries' blends, beside ours in the benchmark
   dpkg-dev                                   # make package: dpkg-shlibdeps works out the dependencies
   desktop-file-utils man-db                  # the install test: desktop-file-validate, man -l
+  lintian appstream binutils                 # the install test: lintian on the package, appstreamcli, readelf
   python3-png                                # res/make_icon.py writes the PNG icons
   python3-matplotlib                         # make bench draws its JSON as docs/bench.png
 )
+
+# Two whole desktops: only when asked for.
+desktops=(
+  gnome-shell                                # tests on headless GNOME (mutter, its XWayland)
+  xdg-desktop-portal-gnome                   # ... its portal back end, which takes the screenshots
+  xdg-desktop-portal-gtk                     # ... and gtk's, which draws the permission dialog
+  kwin-wayland                               # tests on headless KDE Plasma (KWin, its XWayland)
+  xdg-desktop-portal-kde                     # ... its portal back end
+  qtwayland5                                 # ... which aborts at start without Qt's Wayland platform
+  plasma-workspace                           # ... and answers every screenshot with an error
+  qml-module-org-kde-kirigami2               #     without these
+  qml-module-qtquick-controls2 qml-module-qtquick-layouts
+  mutter xfwm4 kwin-x11                      # the screen overlay under X desktops' compositors
+)
+if [[ ${1:-} == --desktops ]]; then
+  packages+=("${desktops[@]}")
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -135,8 +135,10 @@ TEST(ServerLoss, DuringPressesLeavesNoSharedSegment)
             if (std::find(before.begin(), before.end(), id) == before.end())
                 left.push_back(id);
         EXPECT_TRUE(left.empty()) << left.size() << " segment(s) left behind, the first id " << left.front();
-        for (const std::string& id : left)  // do not leave them to the machine either
-            std::system(("ipcrm -m " + id + " >/dev/null 2>&1").c_str());
+        for (const std::string& id : left) {  // do not leave them to the machine either
+            // Best effort: the test has failed already, and a segment gone meanwhile is no matter.
+            [[maybe_unused]] const int status = std::system(("ipcrm -m " + id + " >/dev/null 2>&1").c_str());
+        }
     }
 }
 

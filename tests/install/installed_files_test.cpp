@@ -1,5 +1,5 @@
-// The tree one `make install DESTDIR=... PREFIX=/usr` leaves, as a desktop and man would read it.
-// The install.into_scratch_destdir test puts it in place first.
+// The tree one `make install DESTDIR=... PREFIX=/usr` leaves, as a desktop, a software centre and
+// man would read it. The install.into_scratch_destdir test puts it in place first.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ico_file_reader.h"
 #include "png_file.h"
@@ -23,7 +24,11 @@ using testing_support::ReadPng;
 
 const fs::path kPrefix = QUARRIN_INSTALL_ROOT;
 const fs::path kDesktopEntry = kPrefix / "share/applications/quarrin.desktop";
-const fs::path kManualPage = kPrefix / "share/man/man1/quarrin.1";
+const fs::path kManualPage = kPrefix / "share/man/man1/quarrin.1.gz";
+const fs::path kMetainfoFolder = kPrefix / "share/metainfo";
+const fs::path kMetainfo = kMetainfoFolder / "io.github.quarrin.quarrin.metainfo.xml";
+const fs::path kCopyright = kPrefix / "share/doc/quarrin/copyright";
+const fs::path kChangelog = kPrefix / "share/doc/quarrin/changelog.gz";
 constexpr int kIconSizes[] = {16, 32, 48};
 
 fs::path IconPath(int size, const std::string& name = "quarrin")
@@ -60,7 +65,51 @@ std::set<std::uint32_t> ColoursOf(const std::vector<std::uint32_t>& pixels)
     return colours;
 }
 
-TEST(InstalledTree, HoldsTheProgramItsDesktopEntryIconsAndManualPageAndNothingElse)
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Where the first element <tag> or <tag ...> starts; npos when there is none.
+std::size_t FindElement(const std::string& xml, const std::string& tag)
+{
+    for (std::size_t open = xml.find("<" + tag); open != std::string::npos; open = xml.find("<" + tag, open + 1)) {
+        const char next = xml[open + tag.size() + 1];
+        if (next == '>' || next == ' ')
+            return open;
+    }
+    return std::string::npos;
+}
+
+// The text of the first element <tag ...>text</tag>, or the value of an attribute of it: enough
+// for the flat file the build writes, not a reader of XML.
+std::string ElementText(const std::string& xml, const std::string& tag)
+{
+    const std::size_t open = FindElement(xml, tag);
+    if (open == std::string::npos)
+        return "";
+    const std::size_t start = xml.find('>', open) + 1;
+    const std::size_t end = xml.find("</" + tag + ">", start);
+    return end == std::string::npos ? "" : xml.substr(start, end - start);
+}
+
+std::string AttributeOf(const std::string& xml, const std::string& tag, const std::string& attribute)
+{
+    const std::size_t open = FindElement(xml, tag);
+    if (open == std::string::npos)
+        return "";
+    const std::size_t close = xml.find('>', open);
+    const std::size_t name = xml.find(" " + attribute + "=\"", open);
+    if (name == std::string::npos || name > close)
+        return "";
+    const std::size_t start = name + attribute.size() + 3;
+    return xml.substr(start, xml.find('"', start) - start);
+}
+
+TEST(InstalledTree, HoldsTheProgramWhatDesktopsReadItsManualPageAndDocumentsAndNothingElse)
 {
     std::set<std::string> files;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(kPrefix))
@@ -73,7 +122,10 @@ TEST(InstalledTree, HoldsTheProgramItsDesktopEntryIconsAndManualPageAndNothingEl
         "share/icons/hicolor/16x16/apps/quarrin.png",
         "share/icons/hicolor/32x32/apps/quarrin.png",
         "share/icons/hicolor/48x48/apps/quarrin.png",
-        "share/man/man1/quarrin.1",
+        "share/man/man1/quarrin.1.gz",
+        "share/metainfo/io.github.quarrin.quarrin.metainfo.xml",
+        "share/doc/quarrin/copyright",
+        "share/doc/quarrin/changelog.gz",
     };
     EXPECT_EQ(files, expected);
 
@@ -144,6 +196,83 @@ TEST(InstalledTree, IconsShowTheIconGroupsPictures)
     const PngPixels large = ReadPng(IconPath(48));
     ASSERT_TRUE(large.read);
     EXPECT_EQ(ColoursOf(large.pixels), groupColours);
+}
+
+TEST(InstalledTree, MetainfoPassesTheValidatorWithoutARemark)
+{
+    // The file on its own, and the tree: validate-tree also finds the desktop entry it launches.
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"appstreamcli", "validate", "--no-net", kMetainfo.string()},
+          std::vector<std::string>{"appstreamcli", "validate-tree", "--no-net", kPrefix.parent_path().string()}}) {
+        const CommandResult validated = RunCommand(command, {{"LC_ALL", "C.UTF-8"}});
+        EXPECT_EQ(validated.exitStatus, 0) << command[1];
+        // Pedantic remarks are counted in the summary line too, so a clean file gets only this.
+        EXPECT_EQ(validated.out + validated.err, "\u2714 Validation was successful.\n") << command[1];
+    }
+}
+
+TEST(InstalledTree, MetainfoIsTheOnlyOneThereAndNamesTheProgramItsEntryAndThisRelease)
+{
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(kMetainfoFolder))
+        names.push_back(entry.path().filename().string());
+    ASSERT_EQ(names, std::vector<std::string>{kMetainfo.filename().string()});
+
+    const std::string xml = ReadFile(kMetainfo);
+    // A software centre finds the file by its component id.
+    EXPECT_EQ(ElementText(xml, "id") + ".metainfo.xml", kMetainfo.filename().string());
+    EXPECT_EQ(AttributeOf(xml, "component", "type"), "desktop-application");
+    EXPECT_EQ(ElementText(xml, "name"), ReadDesktopEntry(kDesktopEntry)["Name"]);
+    EXPECT_EQ(ElementText(xml, "project_license"), "MIT");
+    EXPECT_NE(xml.find("<content_rating type=\"oars-1.1\""), std::string::npos);
+
+    // What it launches and provides is what was installed beside it.
+    EXPECT_TRUE(fs::is_regular_file(kPrefix / "share/applications" / ElementText(xml, "launchable")))
+        << ElementText(xml, "launchable");
+    EXPECT_NE(xml.find("<launchable type=\"desktop-id\">"), std::string::npos);
+    EXPECT_TRUE(fs::is_regular_file(kPrefix / "bin" / ElementText(xml, "binary"))) << ElementText(xml, "binary");
+
+    // The release is the version block's (the validator checks its date).
+    EXPECT_EQ(AttributeOf(xml, "release", "version"), QUARRIN_VERSION);
+}
+
+TEST(InstalledTree, CopyrightFileStatesTheLicenceInLicenseWordForWord)
+{
+    const std::string copyright = ReadFile(kCopyright);
+    EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u);
+    // One paragraph for every file of the package, under the licence the next paragraph states.
+    EXPECT_NE(copyright.find("\n\nFiles: *\nCopyright: "), std::string::npos) << copyright;
+    EXPECT_NE(copyright.find("\nLicense: Expat\n\nLicense: Expat\n"), std::string::npos) << copyright;
+
+    // The stand-alone licence paragraph's text, unindented: " ." is an empty line.
+    const std::string heading = "\n\nLicense: Expat\n";
+    const std::size_t paragraph = copyright.find(heading);
+    ASSERT_NE(paragraph, std::string::npos) << copyright;
+    std::istringstream lines(copyright.substr(paragraph + heading.size()));
+    std::string text;
+    std::string line;
+    while (std::getline(lines, line) && !line.empty()) {
+        ASSERT_EQ(line.front(), ' ') << line;
+        text += (line == " ." ? "" : line.substr(1)) + "\n";
+    }
+    const std::string licence = ReadFile(QUARRIN_LICENSE_FILE);
+    const std::size_t notice = licence.find("Permission is hereby granted");
+    ASSERT_NE(notice, std::string::npos);
+    EXPECT_EQ(text, licence.substr(notice));
+}
+
+TEST(InstalledTree, ChangelogAndManualPageAreCompressedAndTheChangelogsLatestEntryIsThisVersion)
+{
+    for (const fs::path& path : {kChangelog, kManualPage}) {
+        const std::string bytes = ReadFile(path);
+        ASSERT_GE(bytes.size(), 10u) << path;
+        EXPECT_EQ(bytes.substr(0, 2), "\x1f\x8b") << path << " is not gzip";
+        // -n: no time stamp in the header, so that two builds of one tree give the same package.
+        EXPECT_EQ(bytes.substr(4, 4), std::string(4, '\0')) << path;
+    }
+    const CommandResult changelog = RunCommand({"gzip", "-dc", kChangelog.string()});
+    EXPECT_EQ(changelog.exitStatus, 0);
+    EXPECT_EQ(changelog.out.rfind("quarrin (" QUARRIN_VERSION ") ", 0), 0u) << changelog.out;
 }
 
 TEST(InstalledTree, ManualPageReadsCleanlyWithManL)

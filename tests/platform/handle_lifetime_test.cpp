@@ -27,6 +27,7 @@ struct Script {
     HWND destroyOnDestroy = nullptr;  // a window whose WM_DESTROY destroys this one
     HWND destroyTarget = nullptr;
     HWND killFocusDestroysGainer = nullptr;  // a window whose WM_KILLFOCUS destroys the one gaining
+    HWND destroyOnSize = nullptr;            // a window whose WM_SIZE destroys it
 };
 Script g_script;
 
@@ -44,6 +45,8 @@ LRESULT ScriptedProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         DestroyWindow(g_script.destroyTarget);
     if (message == WM_KILLFOCUS && window == g_script.killFocusDestroysGainer && wParam != 0)
         DestroyWindow(reinterpret_cast<HWND>(wParam));
+    if (message == WM_SIZE && window == g_script.destroyOnSize)
+        DestroyWindow(window);
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -119,6 +122,30 @@ TEST(WindowLifetime, TheWindowLosingTheFocusMayDestroyTheOneGainingIt)
     SetFocus(top);
     EXPECT_EQ(GetFocus(), top);
     EXPECT_TRUE(DestroyWindow(top));
+}
+
+TEST(WindowLifetime, AWindowMayDestroyItselfWhenMovedAndResized)
+{
+    // A child and a top-level window both; repaint asked for, which comes after WM_SIZE.
+    for (const bool child : {false, true}) {
+        SCOPED_TRACE(child ? "a child window" : "a top-level window");
+        g_script = Script{};
+        HWND top = MakeWindow(nullptr);
+        ASSERT_NE(top, nullptr);
+        HWND window = child ? MakeWindow(top, 3) : top;
+        ASSERT_NE(window, nullptr);
+        g_script.destroyOnSize = window;
+
+        EXPECT_TRUE(MoveWindow(window, 20, 20, 140, 90, TRUE));
+
+        EXPECT_FALSE(IsWindow(window));
+        EXPECT_EQ(Count(window, WM_DESTROY), 1);
+        EXPECT_EQ(Count(window, WM_NCDESTROY), 1);
+        EXPECT_FALSE(MoveWindow(window, 0, 0, 10, 10, TRUE));
+        if (child) {
+            EXPECT_TRUE(DestroyWindow(top));
+        }
+    }
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "win/errors.h"
 
@@ -33,6 +36,29 @@ TEST(FormatMessage, GivesThePlatformsTextForItsCode)
     EXPECT_EQ(
         FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_SCREEN_NOT_READABLE, 0, text, sizeof text, nullptr),
         std::strlen(kNotReadable));
+}
+
+// Each reason the screen could not be read has its own sentence, for the second line of the
+// press's message box.
+TEST(FormatMessage, GivesEveryScreenReasonASentenceOfItsOwn)
+{
+    const DWORD codes[] = {
+        ERROR_SCREEN_NOT_READABLE,      ERROR_SCREEN_NO_SESSION_BUS,   ERROR_SCREEN_BUS_SILENT,
+        ERROR_SCREEN_BUS_LOST,          ERROR_SCREEN_NO_PORTAL,        ERROR_SCREEN_PORTAL_LEFT,
+        ERROR_SCREEN_PORTAL_FAILED,     ERROR_SCREEN_READ_REFUSED,     ERROR_SCREEN_READ_CANCELLED,
+        ERROR_SCREEN_READ_TIMEOUT,      ERROR_SCREEN_READ_STOPPED,     ERROR_SCREEN_PICTURE_UNREADABLE,
+        ERROR_SCREEN_PICTURE_TOO_LARGE, ERROR_SCREEN_PICTURE_TOO_SMALL};
+    std::vector<std::string> texts;
+    for (const DWORD code : codes) {
+        char text[256];
+        const DWORD length = FormatMessageA(kFromSystem, nullptr, code, 0, text, sizeof text, nullptr);
+        ASSERT_GT(length, 0u) << std::hex << code;
+        ASSERT_LT(length, sizeof text - 1) << std::hex << code;
+        EXPECT_EQ(text[length - 1], '.') << text;
+        EXPECT_EQ(std::strchr(text, '\n'), nullptr) << text;
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), text), 0) << "two reasons say: " << text;
+        texts.push_back(text);
+    }
 }
 
 TEST(FormatMessage, CutsTheTextToTheBuffer)

@@ -1,5 +1,6 @@
 // The desktop portal's picture: which of its pixels shows a pixel of the X screen, which files are
-// removed after reading, and a reader that refuses what is not a plain, readable, bounded PNG.
+// removed after reading, and a reader that refuses what is not a plain, readable PNG within the
+// display's bound.
 // No server needed.
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 
 #include "portal/portal_block_mapping.h"
 #include "portal/portal_picture.h"
+#include "portal/portal_picture_file.h"
 #include "x11_probe.h"
 
 namespace {
@@ -86,10 +88,7 @@ TEST(LayoutBounds, HoldsEveryOutputOrTheWholeScreenWithoutThem)
 
 struct RemovalCase {
     const char* name;
-    const char* path;
-    const char* temporaryFolder;
-    bool ours;
-    bool madeAfterTheRequest;
+    portal::FileFacts file;
     bool removed;
 };
 
@@ -98,34 +97,48 @@ void PrintTo(const RemovalCase& c, std::ostream* out)
     *out << c.name;
 }
 
+constexpr uid_t kUs = 1000;
+// The request was sent at this time; a file system with whole seconds says 1700000000.0 for a
+// file made in the same second.
+constexpr timespec kRequested{1700000000, 500000000};
+
 class Removal : public testing::TestWithParam<RemovalCase> {};
 
-TEST_P(Removal, TakesAwayOnlyATemporaryFileMadeForTheRequest)
+TEST_P(Removal, TakesAwayOnlyAFileOfOursMadeSinceTheRequest)
 {
     const RemovalCase c = GetParam();
-    const std::time_t requested = 1700000000;
-    const uid_t us = 1000;
-    EXPECT_EQ(portal::ShouldRemove(c.path, c.temporaryFolder, c.ours ? us : 0,
-                                   c.madeAfterTheRequest ? requested : requested - 60, us, requested),
-              c.removed);
+    EXPECT_EQ(portal::MadeForTheRequest(c.file, kUs, kRequested), c.removed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, Removal,
-    testing::Values(
-        // The wlroots back end's one file.
-        RemovalCase{"TheWlrootsBackEndsFile", "/tmp/out.png", "/tmp", true, true, true},
-        RemovalCase{"InTheTemporaryFolderOfTMPDIR", "/var/tmp/shot.png", "/var/tmp/", true, true, true},
-        RemovalCase{"InTheUsersPictures", "/home/someone/Pictures/Screenshot.png", "/tmp", true, true, false},
-        RemovalCase{"InAFolderInsideTheTemporaryOne", "/tmp/keep/out.png", "/tmp", true, true, false},
-        RemovalCase{"SomeoneElses", "/tmp/out.png", "/tmp", false, true, false},
-        RemovalCase{"OlderThanTheRequest", "/tmp/out.png", "/tmp", true, false, false},
-        RemovalCase{"APathThatLeavesTheFolder", "/tmp/../home/someone/out.png", "/tmp", true, true, false},
-        RemovalCase{"TheFolderItself", "/tmp/", "/tmp", true, true, false}),
+    testing::Values(RemovalCase{"MadeAfterTheRequest", {true, kUs, 1, {1700000000, 700000000}}, true},
+                    RemovalCase{"MadeAtTheRequestsInstant", {true, kUs, 1, kRequested}, true},
+                    RemovalCase{"MadeJustBeforeTheRequest", {true, kUs, 1, {1700000000, 499999999}}, false},
+                    RemovalCase{"MadeAMinuteBefore", {true, kUs, 1, {1699999940, 600000000}}, false},
+                    RemovalCase{"WholeSecondsInTheRequestsSecond", {true, kUs, 1, {1700000000, 0}}, true},
+                    RemovalCase{"WholeSecondsTheSecondBefore", {true, kUs, 1, {1699999999, 0}}, false},
+                    RemovalCase{"SomeoneElses", {true, 0, 1, {1700000001, 1}}, false},
+                    RemovalCase{"NotARegularFile", {false, kUs, 1, {1700000001, 1}}, false},
+                    RemovalCase{"WithASecondName", {true, kUs, 2, {1700000001, 1}}, false}),
     [](const auto& param) { return std::string(param.param.name); });
 
-// Files for the reader, in a folder of the test's own (not the temporary folder itself, where the
-// reader would take them away).
+// The bound a display sets on the portal's picture: its layout at four times its size at most.
+TEST(PictureBound, IsTheLayoutAtTheLargestScaleAndNeverMoreThanTheLargestDesktops)
+{
+    const portal::PictureBound small = portal::BoundFor({0, 0, 1024, 768});
+    EXPECT_EQ(small.width, 4096);
+    EXPECT_EQ(small.height, 3072);
+    EXPECT_EQ(small.pixels, 4096u * 3072u);
+    EXPECT_LT(small.bytes, 256u * 1024 * 1024);
+    EXPECT_GE(small.bytes, small.pixels * 8);
+    // An X screen of three 8K outputs at scale 1 is as large as any desktop made.
+    const portal::PictureBound huge = portal::BoundFor({0, 0, 3 * 7680, 4320});
+    EXPECT_EQ(huge.pixels, 80u * 1000 * 1000);
+    EXPECT_EQ(huge.bytes, 256u * 1024 * 1024);
+}
+
+// Files for the reader, in a folder of the test's own.
 class PictureFile : public testing::Test {
 protected:
     void SetUp() override
@@ -159,34 +172,96 @@ protected:
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
+    // What the portal's reader makes of the file at path on a display of this layout.
+    static portal::Decoded Read(const std::string& path, portal::Picture& picture,
+                                const x11::ScreenArea& layout = {0, 0, 1024, 768})
+    {
+        const portal::PictureBound bound = portal::BoundFor(layout);
+        const portal::PictureFile file(path);
+        std::vector<unsigned char> bytes;
+        switch (file.ReadAll(bound.bytes, bytes)) {
+        case portal::PictureFile::Read::Read: return portal::DecodePortalPicture(bytes, bound, picture);
+        case portal::PictureFile::Read::Unreadable: return portal::Decoded::Unreadable;
+        case portal::PictureFile::Read::TooLarge: return portal::Decoded::TooLarge;
+        }
+        return portal::Decoded::Unreadable;
+    }
+    // The small picture with a header that claims width x height, its checksum put right.
+    std::vector<unsigned char> Claiming(std::uint32_t width, std::uint32_t height) const
+    {
+        const std::string good = folder + "/claimed.png";
+        EXPECT_TRUE(testing_x11::SavePng(good, Small()));
+        std::vector<unsigned char> bytes = Bytes(good);
+        unlink(good.c_str());
+        for (int i = 0; i < 4; ++i) {
+            bytes[16 + i] = static_cast<unsigned char>(width >> (24 - 8 * i));
+            bytes[20 + i] = static_cast<unsigned char>(height >> (24 - 8 * i));
+        }
+        const uLong crc = crc32(0, bytes.data() + 12, 17);
+        for (int i = 0; i < 4; ++i)
+            bytes[29 + i] = static_cast<unsigned char>(crc >> (24 - 8 * i));
+        return bytes;
+    }
+    static timespec Now()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        return now;
+    }
 
     std::string folder;
-    const std::time_t now = std::time(nullptr);
 };
 
-TEST_F(PictureFile, ReadsAPngAndLeavesItWhereItIsNotATemporaryFile)
+TEST_F(PictureFile, ReadsAPngAndRemovesItWhenItWasMadeForTheRequestWhereverItIs)
 {
-    const std::string path = folder + "/Screenshot.png";
-    ASSERT_TRUE(testing_x11::SavePng(path, Small()));
-    portal::Picture picture;
-    ASSERT_TRUE(portal::ReadPortalPicture(path, now, picture));
-    EXPECT_EQ(picture.width, 3);
-    EXPECT_EQ(picture.height, 2);
-    EXPECT_EQ(picture.pixels, Small().pixels);
-    EXPECT_TRUE(std::filesystem::exists(path));
+    // The folders the desktops' portals use: the Pictures folder, the temporary folder.
+    ASSERT_EQ(mkdir((folder + "/Pictures").c_str(), 0700), 0);
+    for (const std::string& path : {folder + "/Pictures/Screenshot.png", folder + "/out.png"}) {
+        const timespec requested = Now();
+        ASSERT_TRUE(testing_x11::SavePng(path, Small()));
+        portal::Picture picture;
+        ASSERT_EQ(Read(path, picture), portal::Decoded::Read) << path;
+        EXPECT_EQ(picture.width, 3);
+        EXPECT_EQ(picture.height, 2);
+        EXPECT_EQ(picture.pixels, Small().pixels);
+        EXPECT_TRUE(portal::PictureFile(path).RemoveIfMadeFor(requested)) << path;
+        EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    }
 }
 
-TEST_F(PictureFile, TakesAwayAFileMadeForTheRequestInTheTemporaryFolder)
+TEST_F(PictureFile, LeavesEveryFileThatIsNotProvablyTheOneMadeForTheRequest)
 {
-    char name[] = "/tmp/quarrin-portal-picture-XXXXXX.png";
-    const int fd = mkstemps(name, 4);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    ASSERT_TRUE(testing_x11::SavePng(name, Small()));
-    portal::Picture picture;
-    EXPECT_TRUE(portal::ReadPortalPicture(name, now, picture));
-    EXPECT_FALSE(std::filesystem::exists(name));
-    unlink(name);
+    // Made a second before the request.
+    const std::string older = folder + "/holiday.png";
+    ASSERT_TRUE(testing_x11::SavePng(older, Small()));
+    const timespec aSecondLater{Now().tv_sec + 1, 0};
+    EXPECT_FALSE(portal::PictureFile(older).RemoveIfMadeFor(aSecondLater));
+
+    // Made after the request, but with a second name, or behind a link.
+    const timespec requested = Now();
+    const std::string twoNames = folder + "/two-names.png";
+    ASSERT_TRUE(testing_x11::SavePng(twoNames, Small()));
+    ASSERT_EQ(link(twoNames.c_str(), (folder + "/second-name.png").c_str()), 0);
+    const std::string target = folder + "/target.png";
+    ASSERT_TRUE(testing_x11::SavePng(target, Small()));
+    const std::string symbolic = folder + "/link.png";
+    ASSERT_EQ(symlink(target.c_str(), symbolic.c_str()), 0);
+    EXPECT_FALSE(portal::PictureFile(twoNames).RemoveIfMadeFor(requested));
+    EXPECT_FALSE(portal::PictureFile(symbolic).RemoveIfMadeFor(requested));
+    for (const std::string& path : {older, twoNames, target, symbolic})
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(path))) << path;
+
+    // Put at the name after it was opened: not the file that was read.
+    const std::string renamed = folder + "/renamed.png";
+    const std::string other = folder + "/other.png";
+    ASSERT_TRUE(testing_x11::SavePng(renamed, Small()));
+    ASSERT_TRUE(testing_x11::SavePng(other, Small()));
+    const portal::PictureFile opened(renamed);
+    ASSERT_EQ(rename(other.c_str(), renamed.c_str()), 0);
+    EXPECT_FALSE(opened.RemoveIfMadeFor(requested));
+    EXPECT_TRUE(std::filesystem::exists(renamed));
+    // The same, left as it was, goes: the cases above stayed for their own reasons.
+    EXPECT_TRUE(portal::PictureFile(renamed).RemoveIfMadeFor(requested));
 }
 
 TEST_F(PictureFile, RefusesWhatIsNotAPlainReadablePng)
@@ -201,31 +276,43 @@ TEST_F(PictureFile, RefusesWhatIsNotAPlainReadablePng)
     Write(garbage, std::vector<unsigned char>(200, 0x5a));
     const std::string empty = folder + "/empty.png";
     Write(empty, {});
-    // A picture whose header claims 100000 x 100000 pixels, with a correct checksum: refused from
-    // the header, before anything of that size is made.
-    std::vector<unsigned char> huge = bytes;
-    for (int i : {16, 20}) {
-        huge[i] = 0x00;
-        huge[i + 1] = 0x01;
-        huge[i + 2] = 0x86;
-        huge[i + 3] = 0xa0;
-    }
-    const uLong crc = crc32(0, huge.data() + 12, 17);
-    for (int i = 0; i < 4; ++i)
-        huge[29 + i] = static_cast<unsigned char>(crc >> (24 - 8 * i));
-    const std::string tooLarge = folder + "/too-large.png";
-    Write(tooLarge, huge);
     const std::string link = folder + "/link.png";
     ASSERT_EQ(symlink(good.c_str(), link.c_str()), 0);
     // Opened without waiting for a writer: the read must not hang.
     const std::string fifo = folder + "/fifo.png";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
-    for (const std::string& path : {truncated, garbage, empty, tooLarge, link, fifo, folder, folder + "/missing.png"}) {
+    for (const std::string& path :
+         {truncated, garbage, empty, link, fifo, folder, folder + "/missing.png", std::string("relative.png")}) {
         portal::Picture picture;
-        EXPECT_FALSE(portal::ReadPortalPicture(path, now, picture)) << path;
+        EXPECT_EQ(Read(path, picture), portal::Decoded::Unreadable) << path;
         EXPECT_EQ(picture.width, 0) << path;
     }
+}
+
+TEST_F(PictureFile, RefusesAPictureLargerThanTheDisplayFromItsHeader)
+{
+    struct Claim {
+        std::uint32_t width, height;
+        portal::Decoded decoded;
+    };
+    // On a 600 x 300 display: at most 2400 x 1200. A header that claims more is refused before
+    // anything of that size is made; one that claims less is only cut short.
+    for (const Claim& claim :
+         {Claim{100000, 100000, portal::Decoded::TooLarge}, Claim{2401, 3, portal::Decoded::TooLarge},
+          Claim{3, 1201, portal::Decoded::TooLarge}, Claim{8900, 8900, portal::Decoded::TooLarge},
+          Claim{2400, 1200, portal::Decoded::Unreadable}}) {
+        const std::string path = folder + "/claims.png";
+        Write(path, Claiming(claim.width, claim.height));
+        portal::Picture picture;
+        EXPECT_EQ(Read(path, picture, {0, 0, 600, 300}), claim.decoded) << claim.width << " x " << claim.height;
+        EXPECT_EQ(picture.width, 0);
+    }
+    // A file larger than any PNG of the bound's pixels.
+    const std::string big = folder + "/big.png";
+    Write(big, std::vector<unsigned char>(portal::BoundFor({0, 0, 8, 8}).bytes + 1, 0));
+    portal::Picture picture;
+    EXPECT_EQ(Read(big, picture, {0, 0, 8, 8}), portal::Decoded::TooLarge);
 }
 
 }  // namespace

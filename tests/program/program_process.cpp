@@ -13,7 +13,8 @@
 #include <thread>
 
 ProgramProcess::ProgramProcess(const std::string& folder, const std::vector<std::string>& arguments,
-                               const std::string& display)
+                               const std::string& display,
+                               const std::vector<std::pair<std::string, std::string>>& environment)
     : m_stderrPath(folder + "/stderr.txt")
 {
     std::vector<std::string> argv = {QUARRIN_PROGRAM};
@@ -30,6 +31,8 @@ ProgramProcess::ProgramProcess(const std::string& folder, const std::vector<std:
         unsetenv("DISPLAY");
     else
         setenv("DISPLAY", display.c_str(), 1);
+    for (const auto& [name, value] : environment)
+        setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> pointers;
     for (std::string& argument : argv)
         pointers.push_back(argument.data());

@@ -5,13 +5,16 @@
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class ProgramProcess {
 public:
     // Starts the program in folder with the arguments; stderr goes to a file. With display empty
-    // the program gets no DISPLAY at all.
-    ProgramProcess(const std::string& folder, const std::vector<std::string>& arguments, const std::string& display);
+    // the program gets no DISPLAY at all. The environment's variables (name, value) are set for it
+    // over this process's own.
+    ProgramProcess(const std::string& folder, const std::vector<std::string>& arguments, const std::string& display,
+                   const std::vector<std::pair<std::string, std::string>>& environment = {});
     ~ProgramProcess();
     ProgramProcess(const ProgramProcess&) = delete;
     ProgramProcess& operator=(const ProgramProcess&) = delete;

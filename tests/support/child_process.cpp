@@ -92,12 +92,12 @@ bool ChildEnded(pid_t pid)
     return pid <= 0 || waitpid(pid, nullptr, WNOHANG) == pid;
 }
 
-void StopChild(pid_t& pid)
+void StopChild(pid_t& pid, std::chrono::milliseconds grace)
 {
     if (pid <= 0)
         return;
     kill(pid, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto deadline = std::chrono::steady_clock::now() + grace;
     while (std::chrono::steady_clock::now() < deadline) {
         if (waitpid(pid, nullptr, WNOHANG) == pid) {
             pid = -1;

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,8 +27,9 @@ struct ChildOptions {
 // The child's process id, or -1.
 pid_t SpawnChild(const std::vector<std::string>& arguments, const ChildOptions& options);
 
-// Asks the child to end (SIGTERM), then kills it if it has not ended within two seconds; reaps it.
-void StopChild(pid_t& pid);
+// Asks the child to end (SIGTERM), then kills it if it has not ended within the grace time (two
+// seconds unless given); reaps it.
+void StopChild(pid_t& pid, std::chrono::milliseconds grace = std::chrono::seconds(2));
 
 // Whether the child has ended (and reaps it then).
 bool ChildEnded(pid_t pid);

@@ -10,16 +10,13 @@
 
 namespace testing_x11 {
 
-namespace {
-
-// Whether _NET_WM_CM_S0 has the wanted ownership within the time.
-bool WaitForSelection(bool owned)
+bool WaitForCompositorSelection(bool owned, int timeoutMs)
 {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
         return false;
     const Atom selection = XInternAtom(display, "_NET_WM_CM_S0", False);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     bool reached = false;
     while (!reached && std::chrono::steady_clock::now() < end) {
         reached = (XGetSelectionOwner(display, selection) != 0) == owned;
@@ -30,17 +27,20 @@ bool WaitForSelection(bool owned)
     return reached;
 }
 
-}  // namespace
-
 std::unique_ptr<CompositorProcess> CompositorProcess::Start(std::string& why)
 {
+    return Start({"picom", "--backend", "glx", "--config", "/dev/null"}, why);
+}
+
+std::unique_ptr<CompositorProcess> CompositorProcess::Start(const std::vector<std::string>& command, std::string& why)
+{
     std::unique_ptr<CompositorProcess> compositor(new CompositorProcess);
-    compositor->m_log = "/tmp/quarrin-picom-" + std::to_string(getpid()) + ".log";
+    compositor->m_log = "/tmp/quarrin-" + command.front() + "-" + std::to_string(getpid()) + ".log";
     testing_support::ChildOptions options;
     options.log = compositor->m_log;
-    compositor->m_pid = testing_support::SpawnChild({"picom", "--backend", "glx", "--config", "/dev/null"}, options);
-    if (compositor->m_pid < 0 || !WaitForSelection(true)) {
-        why = "picom did not start compositing (is the picom package installed?); see " + compositor->m_log;
+    compositor->m_pid = testing_support::SpawnChild(command, options);
+    if (compositor->m_pid < 0 || !WaitForCompositorSelection(true)) {
+        why = command.front() + " did not start compositing (is its package installed?); see " + compositor->m_log;
         return nullptr;
     }
     return compositor;
@@ -49,7 +49,7 @@ std::unique_ptr<CompositorProcess> CompositorProcess::Start(std::string& why)
 CompositorProcess::~CompositorProcess()
 {
     testing_support::StopChild(m_pid);
-    WaitForSelection(false);
+    WaitForCompositorSelection(false);
     unlink(m_log.c_str());
 }
 

@@ -9,6 +9,10 @@
 //     FILE.
 //   portal_stand_in unanswering
 //     Owns the portal's own name (org.freedesktop.portal.Desktop) and never answers a call.
+//   portal_stand_in portal --answer HOW [--picture WHERE] [--size WxH] [--forge FILE] [--given FILE]
+//                          --record FILE
+//     Is the portal itself, answering each Screenshot call as the test says
+//     (portal_stand_in_portal.cpp has the ways).
 
 #include <systemd/sd-bus.h>
 #include <sys/wait.h>
@@ -18,8 +22,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "portal_stand_in.h"
 
 namespace {
 
@@ -31,15 +38,7 @@ std::vector<sd_bus_message*> g_unanswered;  // kept so that no reply is ever sen
 sd_bus_message* g_slow = nullptr;           // granted when its time comes
 std::chrono::steady_clock::time_point g_slowAt;
 
-void Record(const std::string& line)
-{
-    if (g_record.empty())
-        return;
-    if (FILE* file = std::fopen(g_record.c_str(), "a")) {
-        std::fprintf(file, "%s\n", line.c_str());
-        std::fclose(file);
-    }
-}
+using stand_in::Record;
 
 int KeepUnanswered(sd_bus_message* message)
 {
@@ -140,27 +139,39 @@ const sd_bus_vtable kUnanswering[] = {
 
 }  // namespace
 
+void stand_in::Record(const std::string& line)
+{
+    if (g_record.empty())
+        return;
+    if (FILE* file = std::fopen(g_record.c_str(), "a")) {
+        std::fprintf(file, "%s\n", line.c_str());
+        std::fclose(file);
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s backend|unanswering [options]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s backend|unanswering|portal [options]\n", argv[0]);
         return 2;
     }
     const std::string mode = argv[1];
-    for (int i = 2; i + 1 < argc; i += 2) {
-        const std::string option = argv[i];
-        if (option == "--consent")
-            g_consent = argv[i + 1];
-        else if (option == "--record")
-            g_record = argv[i + 1];
-        else if (option == "--screenshots")
-            g_screenshots = argv[i + 1];
-    }
+    std::map<std::string, std::string> options;
+    for (int i = 2; i + 1 < argc; i += 2)
+        options[argv[i]] = argv[i + 1];
+    g_consent = options.count("--consent") != 0 ? options["--consent"] : g_consent;
+    g_record = options["--record"];
+    g_screenshots = options["--screenshots"];
 
     sd_bus* bus = nullptr;
     if (sd_bus_open_user(&bus) < 0) {
         std::fprintf(stderr, "portal_stand_in: no session bus\n");
         return 1;
+    }
+    if (mode == "portal") {
+        const int status = stand_in::RunPortal(bus, options);
+        sd_bus_flush_close_unref(bus);
+        return status;
     }
     const char* path = "/org/freedesktop/portal/desktop";
     int r = 0;

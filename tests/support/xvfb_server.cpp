@@ -64,9 +64,10 @@ std::unique_ptr<XvfbServer> XvfbServer::Start(const ServerOptions& options, std:
     const std::string screen =
         std::to_string(options.width) + "x" + std::to_string(options.height) + "x" + std::to_string(options.depth);
     std::unique_ptr<XvfbServer> server(new XvfbServer);
-    std::vector<std::string> arguments = {
-        "Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", screen, "-dpi", "96", "-nolisten",
-        "tcp",  "-noreset"};
+    std::vector<std::string> arguments = {"Xvfb",    "-displayfd", std::to_string(pipeFds[1]),
+                                          "-screen", "0",          screen,
+                                          "-dpi",    "96",         options.listenTcp ? "-listen" : "-nolisten",
+                                          "tcp",     "-noreset"};
     // QUARRIN_TEST_XVFB_NO_SHM takes MIT-SHM from every server, as a client across ssh -X goes
     // without it: CI runs the graphical tests once so, to take the platform's plain-request path.
     const char* noShm = std::getenv("QUARRIN_TEST_XVFB_NO_SHM");

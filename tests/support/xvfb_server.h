@@ -21,6 +21,9 @@ struct ServerOptions {
     bool framebufferFile = false;
     // The window manager's command line: openbox unless a test needs another manager's ways.
     std::vector<std::string> windowManagerCommand = {"openbox", "--sm-disable"};
+    // It listens on TCP too, for a client that comes over a link (last: tests list the fields above
+    // in order).
+    bool listenTcp = false;
 };
 
 class XvfbServer {

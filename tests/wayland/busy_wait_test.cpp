@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cerrno>
 
 #include "screen_expectations.h"
 #include "screen_fixture.h"
@@ -69,12 +70,14 @@ TEST(WaylandPermission, WhileTheUserIsAskedTheProgramPaintsAndTakesNoInput)
     const testing_x11::Block expected = command_test::BlendedOver(picture, before, {100, 100, kWidth, kHeight});
     testing_x11::Block shown;
     EXPECT_TRUE(WaitUntilShown(expected, shown));
-    // The stand-in keeps its pictures in a folder of the user's: the program leaves them there.
+    // The stand-in made its picture for this press in a folder of the user's, as GNOME and KDE do:
+    // the program read it and took it away.
     const auto record = CommandDesktop::Desktop().StandInRecord();
     ASSERT_GE(record.size(), 2u);
     ASSERT_EQ(record[1].rfind("picture: ", 0), 0u) << record[1];
     struct stat status {};
-    EXPECT_EQ(stat(record[1].substr(9).c_str(), &status), 0) << "the program removed the user's picture";
+    EXPECT_NE(stat(record[1].substr(9).c_str(), &status), 0) << "the picture made for the press was left behind";
+    EXPECT_EQ(errno, ENOENT);
 
     // The portal remembers the answer: the next press asks nobody, and blends over the first.
     EXPECT_EQ(Press(), 0);
@@ -83,6 +86,7 @@ TEST(WaylandPermission, WhileTheUserIsAskedTheProgramPaintsAndTakesNoInput)
     const auto later = CommandDesktop::Desktop().StandInRecord();
     ASSERT_EQ(later.size(), 3u);
     EXPECT_EQ(later[2].rfind("picture: ", 0), 0u) << later[2];
+    EXPECT_NE(stat(later[2].substr(9).c_str(), &status), 0) << "the second press left its picture behind";
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST(Desktop, XTestReachesAnXWindow)
 // The portal, on its private bus, offers screenshots with each back end the tests use.
 TEST(Desktop, ThePortalStarts)
 {
-    for (const auto portal : {testing_wayland::Portal::Wlr, testing_wayland::Portal::StandIn}) {
+    for (const auto portal : {testing_wayland::Portal::Native, testing_wayland::Portal::StandIn}) {
         DesktopOptions options;
         options.portal = portal;
         std::string why;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "screen_expectations.h"
 #include "screen_fixture.h"
@@ -23,7 +24,7 @@ constexpr int kScale = QUARRIN_WAYLAND_SCALE;
 
 testing::Environment* const g_desktop = UseDesktop([] {
     testing_wayland::DesktopOptions options;
-    options.portal = testing_wayland::Portal::Wlr;
+    options.portal = testing_wayland::Portal::Native;
     options.scale = kScale;
     options.outputs = QUARRIN_WAYLAND_OUTPUTS;
     options.width = kScale == 1 ? 1024 : 1280;
@@ -51,6 +52,10 @@ std::string ReasonGiven()
 
 TEST(WaylandPress, BlendsOverWhatTheDesktopShowedAndASecondPressBlendsOverTheFirst)
 {
+    // The back end writes over a file already there, which stays older than any press and so is
+    // rightly kept: one left by an interrupted run is taken away first (the desktops with this
+    // back end take turns, and this one has its turn).
+    unlink("/tmp/out.png");
     ASSERT_TRUE(ShowPattern(0, 0, 400, 300));
     const command_test::TgaPicture picture = command_test::VariedPicture(kWidth, kHeight);
     ASSERT_TRUE(command_test::WriteTestTga(picture));

@@ -25,6 +25,8 @@ std::atomic<int> g_paints{0};
 std::atomic<int> g_clicks{0};
 int g_clicksInPress = 0;
 bool g_clickReachedAfterwards = false;
+std::chrono::steady_clock::time_point g_pressStart;
+std::chrono::milliseconds g_pressDuration{0};
 
 LRESULT OwnerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -113,6 +115,16 @@ testing_x11::Block ShownAtXPixels(int x, int y, int width, int height)
     return block;
 }
 
+std::chrono::steady_clock::time_point LastPressStart()
+{
+    return g_pressStart;
+}
+
+std::chrono::milliseconds LastPressDuration()
+{
+    return g_pressDuration;
+}
+
 int OwnerPaints()
 {
     return g_paints.load();
@@ -177,7 +189,10 @@ int Press(const std::function<void(unsigned long ownerWindow)>& meanwhile)
     std::thread side;
     if (meanwhile)
         side = std::thread([&] { meanwhile(ownerWindow); });
+    g_pressStart = std::chrono::steady_clock::now();
     RunOverlayTestCommand(owner, g_header);
+    g_pressDuration =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - g_pressStart);
     if (side.joinable())
         side.join();
     done = true;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,6 +50,10 @@ testing_x11::Block ShownAtXPixels(int x, int y, int width, int height);
 // of message boxes it showed (each is closed as a user would). During the press, meanwhile runs on
 // a thread of its own with the owner's X window, and the press waits for it before it ends.
 int Press(const std::function<void(unsigned long ownerWindow)>& meanwhile = {});
+
+// When the last press's command began, and how long it ran.
+std::chrono::steady_clock::time_point LastPressStart();
+std::chrono::milliseconds LastPressDuration();
 
 // What reached the owner's window procedure during the last press (and the messages it left
 // queued): paints, and clicks.

@@ -22,6 +22,14 @@ inline constexpr DWORD ERROR_SCREEN_READ_CANCELLED = 0x20000005;
 inline constexpr DWORD ERROR_SCREEN_READ_TIMEOUT = 0x20000006;
 inline constexpr DWORD ERROR_SCREEN_PICTURE_UNREADABLE = 0x20000007;
 inline constexpr DWORD ERROR_SCREEN_PICTURE_TOO_SMALL = 0x20000008;
+inline constexpr DWORD ERROR_SCREEN_BUS_SILENT = 0x20000009;
+inline constexpr DWORD ERROR_SCREEN_BUS_LOST = 0x2000000A;
+inline constexpr DWORD ERROR_SCREEN_PORTAL_LEFT = 0x2000000B;
+inline constexpr DWORD ERROR_SCREEN_PORTAL_FAILED = 0x2000000C;
+inline constexpr DWORD ERROR_SCREEN_PICTURE_TOO_LARGE = 0x2000000D;
+// The caller asked for the read to end before the desktop answered (the user pressed Escape,
+// say): no fault to show.
+inline constexpr DWORD ERROR_SCREEN_READ_STOPPED = 0x2000000E;
 
 DWORD GetLastError();
 void SetLastError(DWORD code);

@@ -1,10 +1,12 @@
 // The process entry point: the start-up values the framework expects, handed to its WinMain.
 
+#include <cstdlib>
 #include <string>
 
 #include "afx/win_app.h"
 #include "win/resources.h"
 #include "win/window.h"
+#include "winapi/dialog_manager.h"
 #include "x11/x11_connection.h"
 
 // The framework's WinMain: everything goes on to AfxWinMain unchanged.
@@ -25,5 +27,8 @@ int main(int argc, char** argv)
     }
     // With no display there is nothing to show: that ends the program here, with its message.
     x11::Open();
-    return WinMain(GetModuleHandleA(nullptr), nullptr, tail.data(), SW_SHOWDEFAULT);
+    const int result = WinMain(GetModuleHandleA(nullptr), nullptr, tail.data(), SW_SHOWDEFAULT);
+    // The application does not look at whether its dialog came up; a dialog that could not be
+    // made has said why, and the exit status says that the program failed.
+    return result == 0 && ADialogCouldNotBeMade() ? EXIT_FAILURE : result;
 }

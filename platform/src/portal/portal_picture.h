@@ -1,14 +1,13 @@
 #pragma once
 
-// The picture the desktop portal answers with: a file another program wrote, read once, at once,
-// and trusted no further than a decoder that refuses what it cannot read.
+// The picture the desktop portal answers with: PNG bytes another program wrote, trusted no
+// further than a decoder that refuses what it cannot read and a bound taken from this display.
 
-#include <sys/types.h>
-
+#include <cstddef>
 #include <cstdint>
-#include <ctime>
-#include <string>
 #include <vector>
+
+#include "x11/x11_output_layout.h"
 
 namespace portal {
 
@@ -19,16 +18,21 @@ struct Picture {
     std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
-// Reads the PNG file at path: a regular file of a bounded size whose picture has a bounded number
-// of pixels. False when it is anything else or does not decode. Then removes it when it is plainly
-// a file made for this request (see ShouldRemove), whether it could be read or not.
-bool ReadPortalPicture(const std::string& path, std::time_t requested, Picture& picture);
+// The largest picture of the desktop this display can be shown in: its outputs' layout (in X
+// pixels) at the largest scale a desktop gives an output (what the portal pictures is in output
+// pixels), and never more than the largest desktops made.
+struct PictureBound {
+    int width = 0;
+    int height = 0;
+    std::uint64_t pixels = 0;
+    std::size_t bytes = 0;  // the most a PNG of that many pixels takes, with room for its other chunks
+};
+PictureBound BoundFor(const x11::ScreenArea& layout);
 
-// A file is removed only where the portal's back end plainly made a temporary file for this
-// request: directly in the system's temporary folder, ours, and no older than the request. A
-// picture in the user's pictures folder, or anywhere else, is the user's and stays.
-// Times in seconds; a second of slack allows for the file system's coarser clock.
-bool ShouldRemove(const std::string& path, const std::string& temporaryFolder, uid_t owner, std::time_t modified,
-                  uid_t us, std::time_t requested);
+enum class Decoded { Read, Unreadable, TooLarge };
+
+// Decodes PNG bytes into picture. TooLarge, from the header alone and before anything of the
+// picture's size is made, when it is wider or higher than the bound.
+Decoded DecodePortalPicture(const std::vector<unsigned char>& bytes, const PictureBound& bound, Picture& picture);
 
 }  // namespace portal

@@ -12,7 +12,11 @@ namespace portal {
 
 // Reads w x h pixels at (x, y) of the X screen into rows. While the desktop answers (it may ask
 // the user first), serve is called whenever the X connection has events, so that windows keep
-// painting. Nothing is written to rows unless the whole block was read.
-Failure ReadScreenBlock(int x, int y, int width, int height, x11::PixelRows rows, const std::function<void()>& serve);
+// painting, and stop is asked after each serve: when it says so the request is closed and the
+// read ends with Failure::Stopped (empty: the wait ends only with the answer or its bound).
+// Nothing is written to rows unless the whole block was read. The portal's file is removed once
+// read, when it is the one made for this request.
+Failure ReadScreenBlock(int x, int y, int width, int height, x11::PixelRows rows, const std::function<void()>& serve,
+                        const std::function<bool()>& stop = {});
 
 }  // namespace portal

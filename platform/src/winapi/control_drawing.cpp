@@ -4,6 +4,7 @@
 
 #include "x11/x11_colors.h"
 #include "x11/x11_connection.h"
+#include "x11/x11_core_font.h"
 #include "x11/x11_desktop_scale.h"
 #include "x11/x11_text.h"
 
@@ -87,6 +88,12 @@ void DrawTextAt(HDC handle, HFONT fontHandle, int x, int y, const std::string& t
     const FontRecord* font = LiveFont(fontHandle);
     if (dc == nullptr || font == nullptr)
         return;
+    if (font->font->IsCore()) {
+        if (dc->drawable != 0)
+            x11::DrawCoreText(dc->drawable, DcGc(dc), font->font->Core(), x11::PixelFromColor(color), x,
+                              y + font->font->Ascent(), text);
+        return;
+    }
     x11::DrawText(Xft(dc), *font->font, color, x, y + font->font->Ascent(), text);
 }
 

@@ -23,11 +23,15 @@ namespace {
 constexpr DWORD kMinimizeBox = 0x00020000;  // WS_MINIMIZEBOX
 constexpr WORD kButtonClassOrdinal = 0x0080;
 
+bool g_dialogFailed = false;
+
 // A dialog that cannot be made is -1 to the caller, which the program does not look at: say why
-// where a person will see it, rather than show nothing without a word.
+// where a person will see it, rather than show nothing without a word, and remember it for the
+// program's exit status.
 void Complain(const char* why)
 {
     std::fprintf(stderr, "%s: cannot make a dialog: %s\n", x11::kProgramName, why);
+    g_dialogFailed = true;
 }
 
 // Dialog units to pixels, rounded to the nearest pixel as the window API's MulDiv does.
@@ -228,6 +232,11 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
         return -1;
     }
     return RunModalDialog(*parsed, owner, procedure, param);
+}
+
+bool ADialogCouldNotBeMade()
+{
+    return g_dialogFailed;
 }
 
 BOOL EndDialog(HWND handle, INT_PTR result)

@@ -36,3 +36,6 @@ void FocusFirstTabStop(WindowRecord* dialog);
 // before the dialog is shown.
 INT_PTR RunModalDialog(const DialogTemplate& dialogTemplate, HWND owner, DLGPROC procedure, LPARAM param,
                        const std::function<void(HWND)>& prepare = {});
+
+// Whether a dialog has failed to be made since the program started (each said why on stderr).
+bool ADialogCouldNotBeMade();

@@ -16,6 +16,7 @@
 #include "winapi/handle_table.h"
 #include "winapi/window_icons.h"
 #include "x11/x11_connection.h"
+#include "x11/x11_error_trap.h"
 #include "x11/x11_screen_blocks.h"
 #include "x11/x11_window_properties.h"
 
@@ -75,22 +76,14 @@ void AppendIcon(std::vector<unsigned long>& data, std::vector<std::pair<int, int
         data.push_back(pixel);
 }
 
+// The icon's colour picture and its mask, made together or not at all: a picture kept without its
+// mask would be drawn unclipped, its transparent parts an opaque box, on every later draw.
 bool MakePixmaps(IconRecord* icon, const IconImage& image)
 {
-    if (icon->colour != 0)
+    if (icon->colour != 0 && icon->mask != 0)
         return true;
     x11::Connection& c = x11::Open();
     const unsigned width = static_cast<unsigned>(image.width), height = static_cast<unsigned>(image.height);
-    Pixmap colour = XCreatePixmap(c.display, c.root, width, height, static_cast<unsigned>(c.format.depth));
-    GC gc = XCreateGC(c.display, colour, 0, nullptr);
-    // 0xAARRGGBB in memory is B, G, R, A: the pixel layout the block writer takes.
-    std::vector<std::uint32_t> pixels(image.argb);
-    const bool written = x11::WriteBlock(colour, gc, 0, 0, image.width, image.height, {pixels.data(), image.width});
-    XFreeGC(c.display, gc);
-    if (!written) {
-        XFreePixmap(c.display, colour);
-        return false;
-    }
     // X bitmap data: rows padded to whole bytes, the leftmost pixel in the lowest bit.
     const int rowBytes = (image.width + 7) / 8;
     std::vector<char> bits(static_cast<std::size_t>(rowBytes * image.height), 0);
@@ -98,9 +91,30 @@ bool MakePixmaps(IconRecord* icon, const IconImage& image)
         for (int x = 0; x < image.width; ++x)
             if ((image.argb[static_cast<std::size_t>(y * image.width + x)] >> 24) >= 0x80)
                 bits[static_cast<std::size_t>(y * rowBytes + x / 8)] |= static_cast<char>(1 << (x % 8));
-    icon->mask = XCreateBitmapFromData(c.display, c.root, bits.data(), width, height);
+    // 0xAARRGGBB in memory is B, G, R, A: the pixel layout the block writer takes.
+    std::vector<std::uint32_t> pixels(image.argb);
+
+    x11::ErrorTrap trap(c.display);
+    // Xlib hands out a pixmap's id before the server has made it: a refusal (out of memory) comes
+    // as an error, which the trap catches, not as a null id.
+    Pixmap colour = XCreatePixmap(c.display, c.root, width, height, static_cast<unsigned>(c.format.depth));
+    GC gc = colour != 0 ? XCreateGC(c.display, colour, 0, nullptr) : nullptr;
+    const bool written =
+        gc != nullptr && x11::WriteBlock(colour, gc, 0, 0, image.width, image.height, {pixels.data(), image.width});
+    if (gc != nullptr)
+        XFreeGC(c.display, gc);
+    Pixmap mask = written ? XCreateBitmapFromData(c.display, c.root, bits.data(), width, height) : 0;
+    if (!written || mask == 0 || trap.Failed()) {
+        // Freeing a pixmap the server refused is an error too, caught by the same trap.
+        if (colour != 0)
+            XFreePixmap(c.display, colour);
+        if (mask != 0)
+            XFreePixmap(c.display, mask);
+        return false;
+    }
     icon->colour = colour;
-    return icon->mask != 0;
+    icon->mask = mask;
+    return true;
 }
 
 void DrawIntoBitmap(GdiObjectRecord* bitmap, int x, int y, const IconImage& image)

@@ -18,10 +18,17 @@ constexpr ErrorText kErrorTexts[] = {
     {ERROR_SCREEN_NO_SESSION_BUS, "This desktop has no session bus to ask for a picture of the screen."},
     {ERROR_SCREEN_NO_PORTAL, "No desktop portal on this desktop takes pictures of the screen."},
     {ERROR_SCREEN_READ_REFUSED, "The desktop refused to let this program read the screen."},
-    {ERROR_SCREEN_READ_CANCELLED, "The request to read the screen was cancelled."},
+    {ERROR_SCREEN_READ_CANCELLED,
+     "The desktop cancelled the request to read the screen; some desktops do when there is no Pictures folder."},
     {ERROR_SCREEN_READ_TIMEOUT, "The desktop did not answer the request to read the screen within a minute."},
     {ERROR_SCREEN_PICTURE_UNREADABLE, "The desktop's picture of the screen cannot be read."},
     {ERROR_SCREEN_PICTURE_TOO_SMALL, "The desktop's picture of the screen does not cover the block."},
+    {ERROR_SCREEN_BUS_SILENT, "The session bus took the connection but did not answer within a minute."},
+    {ERROR_SCREEN_BUS_LOST, "The connection to the session bus ended before the desktop answered."},
+    {ERROR_SCREEN_PORTAL_LEFT, "The desktop portal left the session bus before it answered."},
+    {ERROR_SCREEN_PORTAL_FAILED, "The desktop portal failed the request to read the screen."},
+    {ERROR_SCREEN_PICTURE_TOO_LARGE, "The desktop's picture of the screen is far larger than this display."},
+    {ERROR_SCREEN_READ_STOPPED, "The request to read the screen was ended before the desktop answered."},
 };
 
 const char* TextOf(DWORD code)

@@ -1,6 +1,7 @@
 #include "winapi/message_queue.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -16,9 +17,19 @@ struct Queued {
     MSG message;
     bool input = false;
     bool toFocus = false;
+    // Where it came in, counted from the program's start: a place in the queue that stays true
+    // when messages before it are dropped (a window destroyed by a handler takes its own along).
+    std::uint64_t arrival = 0;
 };
 
 std::deque<Queued> g_queue;
+std::uint64_t g_arrivals = 0;
+
+void Enqueue(Queued queued)
+{
+    queued.arrival = g_arrivals++;
+    g_queue.push_back(queued);
+}
 
 bool HasUpdate(const WindowRecord* window)
 {
@@ -88,12 +99,12 @@ bool TakeQueued(MSG& message)
 
 void QueueMessage(const MSG& message)
 {
-    g_queue.push_back(Queued{message, false, false});
+    Enqueue(Queued{message, false, false});
 }
 
 void QueueInput(const MSG& message, bool toFocus)
 {
-    g_queue.push_back(Queued{message, true, toFocus});
+    Enqueue(Queued{message, true, toFocus});
 }
 
 void DropQueuedMessagesFor(HWND window)
@@ -135,9 +146,12 @@ void ServeWhileBusy()
     while (XPending(c.display) > 0) {
         XEvent event;
         XNextEvent(c.display, &event);
-        const auto before = static_cast<std::ptrdiff_t>(g_queue.size());
+        // The handlers that translation runs may drop messages from anywhere in the queue: what
+        // arrived with this event is told by its arrival, not by its place.
+        const std::uint64_t firstNew = g_arrivals;
         TranslateXEvent(event);
-        g_queue.erase(std::remove_if(g_queue.begin() + before, g_queue.end(), [](const Queued& q) { return q.input; }),
+        g_queue.erase(std::remove_if(g_queue.begin(), g_queue.end(),
+                                     [firstNew](const Queued& q) { return q.input && q.arrival >= firstNew; }),
                       g_queue.end());
     }
     // Each window once: one that does not validate its part would otherwise be asked for ever.

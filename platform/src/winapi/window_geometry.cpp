@@ -41,6 +41,7 @@ BOOL MoveWindow(HWND handle, int x, int y, int width, int height, BOOL repaint)
     WindowRecord* window = LiveWindow(handle);
     if (window == nullptr)
         return FALSE;
+    WindowHold hold(window);  // WM_SIZE's handler may destroy it
     x11::Connection& c = x11::Open();
     width = std::clamp(width, 0, 32767);
     height = std::clamp(height, 0, 32767);

@@ -30,10 +30,18 @@ Time ServerTime(Window window)
     Connection& c = Open();
     const Atom property = c.atoms.programTimeStamp;
     TimeStampRequest request{window, property};
-    // Appending nothing changes nothing, but the server still reports the change, with its time.
-    XChangeProperty(c.display, window, property, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    {
+        // Appending nothing changes nothing, but the server still reports the change, with its time.
+        ErrorTrap trap(c.display);
+        XChangeProperty(c.display, window, property, XA_STRING, 8, PropModeAppend, nullptr, 0);
+        if (trap.Failed())
+            return CurrentTime;  // the window is gone
+    }
+    // The trap waited for the server to handle the change, and the server sends the event before
+    // its answer to that wait: it is queued now, or it is not coming (the window reports nothing).
     XEvent event;
-    XIfEvent(c.display, &event, IsTimeStamp, reinterpret_cast<XPointer>(&request));
+    if (XCheckIfEvent(c.display, &event, IsTimeStamp, reinterpret_cast<XPointer>(&request)) == False)
+        return CurrentTime;
     return event.xproperty.time;
 }
 

@@ -9,7 +9,8 @@ namespace x11 {
 
 // A time stamp of the server's for now, from a change of a property of the program's own on the
 // window, which must select PropertyChangeMask (the server stamps the PropertyNotify it sends
-// back). Other events that arrive meanwhile stay queued.
+// back). Other events that arrive meanwhile stay queued. One round trip, never a wait for an
+// event: CurrentTime when the window is gone or reports no property changes.
 Time ServerTime(Window window);
 
 // Asks the window manager to activate the top-level window (_NET_ACTIVE_WINDOW with the source

@@ -20,20 +20,27 @@ enum class ScreenKind { PlainX, Composited, XWayland };
 
 // What the rule decides from.
 struct ScreenFacts {
-    bool compositorSelectionOwned = false;  // someone owns _NET_WM_CM_S<screen>
-    std::vector<std::string> outputNames;   // the RandR outputs' names; empty when there are none
-    bool waylandDisplaySet = false;         // WAYLAND_DISPLAY is set and not empty
+    bool compositorSelectionOwned = false;      // someone owns _NET_WM_CM_S<screen>
+    std::vector<std::string> outputNames;       // the RandR outputs' names; empty when there are none
+    bool waylandDisplaySet = false;             // WAYLAND_DISPLAY is set and not empty
+    bool xwaylandExtension = false;             // the server offers the XWAYLAND extension
+    std::vector<std::string> inputDeviceNames;  // XInput's device names; empty without XInput
 };
 
-// XWayland when an output is named "XWAYLAND" and a number, as XWayland names every output it
-// makes. WAYLAND_DISPLAY alone does not decide it: an X server started inside a Wayland session
-// (a nested or virtual one) inherits it, so it counts only when the server names no outputs at
-// all. XWayland's own window manager owns the compositor selection, so it is tested first; then
+// XWayland, by the surest sign first:
+// - the XWAYLAND extension, which Xwayland 23.1 and later offer so that clients can tell;
+// - an output named "XWAYLAND" and a number, as XWayland names every output it makes;
+// - an input device named as XWayland names those it makes for its seat ("xwayland-pointer:13",
+//   "xwayland-keyboard:13": "xwayland-", a kind, a colon and the seat's number), for an XWayland
+//   whose outputs are named otherwise;
+// - WAYLAND_DISPLAY, only when the server names no outputs at all: an X server started inside a
+//   Wayland session (a nested or virtual one) inherits it, so it cannot decide alone.
+// XWayland's own window manager owns the compositor selection, so XWayland is told first; then
 // the selection says whether a compositing manager runs.
 ScreenKind DecideScreenKind(const ScreenFacts& facts);
 
-// The kind of the connection's screen now. The server's outputs are asked for once; the
-// compositor selection's owner each time.
+// The kind of the connection's screen now. The server's extension, outputs and input devices are
+// asked for once; the compositor selection's owner each time.
 ScreenKind CurrentScreenKind();
 
 // The facts as the server and the environment give them now.

@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include "x11/x11_connection.h"
+#include "x11/x11_core_font.h"
 
 namespace x11 {
 
@@ -26,31 +27,43 @@ Font::Font(const std::string& family, int pointSize, bool bold, double dpi)
     FcResult result = FcResultNoMatch;
     FcPattern* matched = XftFontMatch(c.display, c.screen, pattern, &result);
     FcPatternDestroy(pattern);
-    if (matched == nullptr)
-        return;
-    m_font = XftFontOpenPattern(c.display, matched);  // takes the pattern when it succeeds
-    if (m_font == nullptr)
-        FcPatternDestroy(matched);
+    if (matched != nullptr) {
+        m_font = XftFontOpenPattern(c.display, matched);  // takes the pattern when it succeeds
+        if (m_font == nullptr)
+            FcPatternDestroy(matched);
+    }
+    if (m_font == nullptr) {
+        // The same size in pixels as Xft's would be, rounded.
+        const double points = pointSize > 0 ? pointSize : 8;
+        m_core = OpenCoreFont(static_cast<int>(points * dpi / 72.0 + 0.5), bold);
+    }
 }
 
 Font::~Font()
 {
     if (m_font != nullptr && x11::IsOpen())
         XftFontClose(x11::Open().display, m_font);
+    CloseCoreFont(m_core);
 }
 
 int Font::Ascent() const
 {
+    if (m_core != nullptr)
+        return m_core->ascent;
     return m_font != nullptr ? m_font->ascent : 0;
 }
 
 int Font::Height() const
 {
+    if (m_core != nullptr)
+        return m_core->ascent + m_core->descent;
     return m_font != nullptr ? m_font->ascent + m_font->descent : 0;
 }
 
 int Font::TextWidth(const std::string& utf8) const
 {
+    if (m_core != nullptr)
+        return CoreTextWidth(m_core, utf8);
     if (m_font == nullptr || utf8.empty())
         return 0;
     XGlyphInfo extents{};
@@ -67,7 +80,7 @@ int Font::AverageLetterWidth() const
 
 void DrawText(XftDraw* draw, const Font& font, unsigned long colorRef, int x, int y, const std::string& utf8)
 {
-    if (draw == nullptr || !font.IsOpen() || utf8.empty())
+    if (draw == nullptr || font.Raw() == nullptr || utf8.empty())
         return;
     Connection& c = Open();
     XRenderColor render{};

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <optional>
 #include <string>
 
 #include "x11/x11_connection.h"
@@ -13,16 +14,47 @@
 
 namespace x11 {
 
+namespace {
+
+// The title as ISO 8859-1, the text of type STRING, when every character of the UTF-8 has a byte
+// there; nothing otherwise (and for bytes that are not UTF-8).
+std::optional<std::string> Latin1Of(const std::string& utf8)
+{
+    std::string latin1;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte < 0x80) {
+            latin1 += static_cast<char>(byte);
+            continue;
+        }
+        // U+0080 to U+00FF are the two-byte sequences that start C2 or C3.
+        if ((byte != 0xC2 && byte != 0xC3) || i + 1 >= utf8.size())
+            return std::nullopt;
+        const auto next = static_cast<unsigned char>(utf8[++i]);
+        if ((next & 0xC0) != 0x80)
+            return std::nullopt;
+        latin1 += static_cast<char>(((byte & 0x03) << 6) | (next & 0x3F));
+    }
+    return latin1;
+}
+
+}  // namespace
+
 void SetWindowTitle(Window window, const std::string& title)
 {
     Connection& c = Open();
+    // Xlib's own conversions go by the C library's locale, which the program never sets: in "C"
+    // they drop every character beyond ASCII and Latin-1. The two types a manager reads without
+    // one are written here instead: STRING where Latin-1 holds the title, UTF8_STRING otherwise.
+    const std::optional<std::string> latin1 = Latin1Of(title);
+    const std::string& bytes = latin1 ? *latin1 : title;
     XTextProperty text{};
-    char* list[] = {const_cast<char*>(title.c_str())};
-    if (Xutf8TextListToTextProperty(c.display, list, 1, XStdICCTextStyle, &text) >= 0) {
-        XSetWMName(c.display, window, &text);
-        XSetWMIconName(c.display, window, &text);
-        XFree(text.value);
-    }
+    text.value = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data()));
+    text.encoding = latin1 ? XA_STRING : c.atoms.utf8String;
+    text.format = 8;
+    text.nitems = bytes.size();
+    XSetWMName(c.display, window, &text);
+    XSetWMIconName(c.display, window, &text);
     XChangeProperty(c.display, window, c.atoms.netWmName, c.atoms.utf8String, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
 }

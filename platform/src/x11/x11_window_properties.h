@@ -10,7 +10,8 @@
 
 namespace x11 {
 
-// WM_NAME, WM_ICON_NAME and _NET_WM_NAME (as UTF-8 text, which WM_NAME in the C locale is not).
+// WM_NAME and WM_ICON_NAME (STRING where Latin-1 holds the title, UTF8_STRING otherwise, whatever
+// the locale) and _NET_WM_NAME (UTF-8). The title is UTF-8.
 void SetWindowTitle(Window window, const std::string& title);
 
 // WM_CLASS, WM_PROTOCOLS with WM_DELETE_WINDOW and _NET_WM_PING, WM_HINTS with input, the process

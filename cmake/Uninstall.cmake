@@ -1,0 +1,61 @@
+# `make uninstall`: takes away what `make install` put under PREFIX (and $DESTDIR) from the build
+# tree BUILD_DIR, as its record says (cmake/InstallRecord.cmake): the files it installed, then the
+# directories it made, deepest first, each only when it is empty. A directory that was there before
+# the install is left, and so is anything that someone else put in one the install made.
+#
+#   cmake -DBUILD_DIR=build -DPREFIX=/usr/local -P cmake/Uninstall.cmake   (DESTDIR from the environment)
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/InstallRecord.cmake)
+
+if(NOT BUILD_DIR OR NOT PREFIX)
+  message(FATAL_ERROR "uninstall: give BUILD_DIR and PREFIX")
+endif()
+quarrin_install_root("$ENV{DESTDIR}" "${PREFIX}" root)
+quarrin_install_record_file("${BUILD_DIR}" "${root}" recordFile)
+if(NOT EXISTS "${recordFile}")
+  set(elsewhere)
+  file(GLOB records "${BUILD_DIR}/install-records/*.txt")
+  foreach(record IN LISTS records)
+    quarrin_read_install_record("${record}" other)
+    string(APPEND elsewhere "\n  PREFIX=${other_PREFIX}")
+    if(other_DESTDIR)
+      string(APPEND elsewhere " DESTDIR=${other_DESTDIR}")
+    endif()
+  endforeach()
+  if(elsewhere)
+    set(elsewhere "\nIt has installed to:${elsewhere}")
+  endif()
+  message(FATAL_ERROR "uninstall: no install from ${BUILD_DIR} to ${root} is recorded; nothing removed."
+                      "${elsewhere}")
+endif()
+
+quarrin_read_install_record("${recordFile}" installed)
+foreach(file IN LISTS installed_FILES)
+  if(IS_DIRECTORY "${file}" AND NOT IS_SYMLINK "${file}")
+    message(STATUS "Left in place (now a directory): ${file}")
+  elseif(EXISTS "${file}" OR IS_SYMLINK "${file}")
+    message(STATUS "Removing: ${file}")
+    file(REMOVE "${file}")
+    if(EXISTS "${file}" OR IS_SYMLINK "${file}")
+      message(FATAL_ERROR "uninstall: cannot remove ${file}")
+    endif()
+  else()
+    message(STATUS "Already gone: ${file}")
+  endif()
+endforeach()
+
+# The record lists them deepest first, so a directory's own directories go before it does.
+foreach(dir IN LISTS installed_DIRECTORIES)
+  if(NOT IS_DIRECTORY "${dir}" OR IS_SYMLINK "${dir}")
+    continue()
+  endif()
+  file(GLOB content LIST_DIRECTORIES true "${dir}/*" "${dir}/.*")
+  if(content)
+    message(STATUS "Left in place (not empty): ${dir}")
+  else()
+    message(STATUS "Removing: ${dir}")
+    file(REMOVE_RECURSE "${dir}")
+  endif()
+endforeach()
+
+file(REMOVE "${recordFile}")

@@ -1,0 +1,199 @@
+// GNOME headless: gnome-shell on a virtual monitor with its XWayland, the portal with GNOME's
+// back end (and gtk's, which draws the permission dialog), and the shell's own screenshot call,
+// which reads what the monitor shows.
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "png_file.h"
+#include "wayland_desktop.h"
+
+namespace testing_wayland {
+
+namespace {
+
+using testing_support::ChildOptions;
+
+// The arguments of the Xwayland process that the shell started, or none while there is none.
+std::vector<std::string> XWaylandArguments(pid_t shell)
+{
+    std::vector<std::string> arguments;
+    DIR* processes = opendir("/proc");
+    if (processes == nullptr)
+        return arguments;
+    while (const dirent* entry = readdir(processes)) {
+        const std::string pid = entry->d_name;
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        // "pid (comm) state ppid ...": comm may hold spaces, so read past its closing parenthesis.
+        std::ifstream stat("/proc/" + pid + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t open = line.find('(');
+        const std::size_t close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close < open)
+            continue;
+        std::istringstream rest(line.substr(close + 1));
+        std::string state;
+        long parent = 0;
+        rest >> state >> parent;
+        if (parent != shell || line.substr(open + 1, close - open - 1) != "Xwayland")
+            continue;
+        std::ifstream cmdline("/proc/" + pid + "/cmdline");
+        for (std::string argument; std::getline(cmdline, argument, '\0');)
+            arguments.push_back(argument);
+        break;
+    }
+    closedir(processes);
+    return arguments;
+}
+
+bool OverviewActive(sd_bus* bus, bool& active)
+{
+    int value = 0;
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    const int r = sd_bus_get_property_trivial(bus, "org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell",
+                                              "OverviewActive", &error, 'b', &value);
+    sd_bus_error_free(&error);
+    active = value != 0;
+    return r >= 0;
+}
+
+}  // namespace
+
+bool WaylandDesktop::StartGnome(const DesktopOptions& options, std::string& why)
+{
+    // The shell asks logind about seats over the system bus where systemd keeps seats; a private
+    // one, on which nobody answers, will do.
+    const pid_t systemBus = StartBus("system", m_runtime + "/system_bus", m_folder + "/system-bus.config",
+                                     m_folder + "/system-dbus.log", m_systemBus);
+    if (systemBus > 0)
+        m_children.push_back(systemBus);
+    if (m_systemBus.empty()) {
+        why = "the system bus for gnome-shell did not start";
+        return false;
+    }
+    m_wayland = "wayland-0";
+    std::vector<std::string> arguments = {"gnome-shell", "--headless", "--wayland", "--wayland-display", m_wayland};
+    // Laid out left to right.
+    for (int i = 0; i < options.outputs; ++i) {
+        arguments.push_back("--virtual-monitor");
+        arguments.push_back(std::to_string(options.width) + "x" + std::to_string(options.height));
+    }
+    ChildOptions child;
+    child.environment = SessionEnvironment();
+    child.environment.insert(
+        child.environment.end(),
+        {{"DBUS_SYSTEM_BUS_ADDRESS", m_systemBus}, {"WAYLAND_DISPLAY", ""}, {"DISPLAY", ""}, {"XAUTHORITY", ""}});
+    child.log = m_folder + "/gnome-shell.log";
+    const pid_t shell = testing_support::SpawnChild(arguments, child);
+    if (shell < 0) {
+        why = "cannot start gnome-shell";
+        return false;
+    }
+    m_children.push_back(shell);
+    m_compositor = shell;
+
+    // The shell starts its XWayland at once, with an authority file of its own.
+    std::vector<std::string> xwayland;
+    if (!Poll([&] { return !(xwayland = XWaylandArguments(shell)).empty(); }, shell) || xwayland.size() < 2) {
+        why = "gnome-shell started no XWayland (is the gnome-shell package installed? see " + child.log + ")";
+        return false;
+    }
+    m_display = xwayland[1];
+    for (std::size_t i = 2; i + 1 < xwayland.size(); ++i)
+        if (xwayland[i] == "-auth")
+            m_xauthority = xwayland[i + 1];
+    if (!UseXWayland(shell, why) || !WaitForName("org.gnome.Shell", shell)) {
+        if (why.empty())
+            why = "gnome-shell did not take its name on the bus (see " + child.log + ")";
+        return false;
+    }
+    // It starts in the overview, which covers every window; a user's first click would close it.
+    const BusConnection bus = OpenBus(m_bus);
+    bool active = true;
+    const bool closed =
+        bus != nullptr && Poll(
+                              [&] {
+                                  if (OverviewActive(bus.get(), active) && !active)
+                                      return true;
+                                  sd_bus_set_property(bus.get(), "org.gnome.Shell", "/org/gnome/Shell",
+                                                      "org.gnome.Shell", "OverviewActive", nullptr, "b", 0);
+                                  return false;
+                              },
+                              shell);
+    if (!closed) {
+        why = "gnome-shell's overview does not close";
+        return false;
+    }
+    return true;
+}
+
+bool WaylandDesktop::StartGnomePortal(std::string& why)
+{
+    for (const char* backEnd : {"gnome.portal", "gtk.portal"}) {
+        std::error_code error;
+        std::filesystem::copy_file(std::string("/usr/share/xdg-desktop-portal/portals/") + backEnd,
+                                   m_folder + "/portals/" + backEnd, error);
+        if (error) {
+            why = std::string("the portal back end ") + backEnd +
+                  " is not installed (xdg-desktop-portal-gnome, xdg-desktop-portal-gtk)";
+            return false;
+        }
+    }
+    // The shell takes no input on a headless monitor but XTest reaches X windows: gtk's permission
+    // dialog, shown on XWayland, can be answered as a user would.
+    return StartDaemon({"/usr/libexec/xdg-permission-store", "--replace"}, "permission-store",
+                       "org.freedesktop.impl.portal.PermissionStore", {}, why) &&
+           StartDaemon({"/usr/libexec/xdg-desktop-portal-gtk"}, "portal-gtk", "org.freedesktop.impl.portal.desktop.gtk",
+                       {{"GDK_BACKEND", "x11"}, {"DISPLAY", m_display}, {"XAUTHORITY", m_xauthority}}, why) &&
+           StartDaemon({"/usr/libexec/xdg-desktop-portal-gnome"}, "portal-gnome",
+                       "org.freedesktop.impl.portal.desktop.gnome", {}, why) &&
+           StartDaemon({"/usr/libexec/xdg-desktop-portal", "--replace"}, "portal", "org.freedesktop.portal.Desktop", {},
+                       why) &&
+           OfferScreenshots(why);
+}
+
+testing_x11::Block WaylandDesktop::CaptureWithGnomeShell() const
+{
+    testing_x11::Block block;
+    if (m_shellReader == nullptr) {
+        BusConnection bus = OpenBus(m_bus);
+        // One of the few names the shell lets take screenshots without asking.
+        if (bus == nullptr || sd_bus_request_name(bus.get(), "org.gnome.Screenshot", 0) < 0)
+            return block;
+        m_shellReader = std::move(bus);
+    }
+    const std::string path = m_folder + "/capture.png";
+    sd_bus_message* reply = nullptr;
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    int success = 0;
+    const char* used = nullptr;
+    int r = sd_bus_call_method(m_shellReader.get(), "org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot",
+                               "org.gnome.Shell.Screenshot", "Screenshot", &error, &reply, "bbs", 0, 0, path.c_str());
+    if (r >= 0)
+        r = sd_bus_message_read(reply, "bs", &success, &used);
+    sd_bus_message_unref(reply);
+    sd_bus_error_free(&error);
+    if (r < 0 || success == 0) {
+        unlink(path.c_str());
+        return block;
+    }
+    testing_support::PngPixels picture = testing_support::ReadPng(path);
+    unlink(path.c_str());
+    if (!picture.read)
+        return block;
+    for (std::uint32_t& pixel : picture.pixels)
+        pixel &= 0x00ffffffu;
+    block.width = picture.width;
+    block.height = picture.height;
+    block.pixels = std::move(picture.pixels);
+    return block;
+}
+
+}  // namespace testing_wayland
