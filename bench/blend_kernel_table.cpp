@@ -3,6 +3,7 @@
 #include "blend_pixels_mmx.h"
 #include "blend_rule_variants.h"
 #include "peer_blends.h"
+#include "scalar_blend.h"
 
 namespace {
 
@@ -36,6 +37,15 @@ const char* NeedsNothing()
     return nullptr;
 }
 
+// The rule one channel at a time in plain C++, with the kernel's arguments and refusals.
+void BlendScalarRule(std::int32_t dstWidth, std::int32_t dstHeight, std::int32_t srcWidth, std::int32_t srcHeight,
+                     Pixel32* dst, const std::uint8_t* src)
+{
+    if (dstWidth < srcWidth || dstHeight < srcHeight || srcWidth < 1 || srcHeight < 1)
+        return;
+    BlendPixelsScalar(dstWidth, srcWidth, srcHeight, dst, src);
+}
+
 constexpr const char* kRule = "r = (s * a + d * (255 - a)) >> 8, alpha 0 leaves d unread and unwritten";
 
 // The kernel first, then the same rule other ways, then the references. Rows that compute the
@@ -46,7 +56,7 @@ const BlendKernel kKernels[] = {
     {"MMX 2px", "MMX", kRule, NeedsMmx, BlendPixelsMmxTwoPixels, nullptr},
     {"SSE2 4px", "SSE2", kRule, NeedsSse2, BlendPixelsSse2, nullptr},
     {"AVX2 8px", "AVX2", kRule, NeedsAvx2, BlendPixelsAvx2, nullptr},
-    {"scalar", "C++", kRule, NeedsNothing, BlendPixelsScalar, nullptr},
+    {"scalar", "C++", kRule, NeedsNothing, BlendScalarRule, nullptr},
     {"memcpy", "C++", "a copy of the source's bytes: the memory bound", NeedsNothing, nullptr, BindMemcpy},
     {"SDL2", "its own",
      "SDL_BLENDMODE_BLEND: (s * a >> 8) + (d * (255 - a) >> 8), alpha 255 copies s; every pixel written",

@@ -30,7 +30,3 @@ void BlendPixelsSse2(std::int32_t dstWidth, std::int32_t dstHeight, std::int32_t
 // Eight pixels a pass in AVX2.
 void BlendPixelsAvx2(std::int32_t dstWidth, std::int32_t dstHeight, std::int32_t srcWidth, std::int32_t srcHeight,
                      Pixel32* dst, const std::uint8_t* src);
-
-// One channel at a time in plain C++, branching round alpha 0.
-void BlendPixelsScalar(std::int32_t dstWidth, std::int32_t dstHeight, std::int32_t srcWidth, std::int32_t srcHeight,
-                       Pixel32* dst, const std::uint8_t* src);

@@ -1,11 +1,14 @@
-#include "blend_rule_variants.h"
+#pragma once
 
-// One channel at a time, as the rule reads, with a branch round alpha 0.
-void BlendPixelsScalar(std::int32_t dstWidth, std::int32_t dstHeight, std::int32_t srcWidth, std::int32_t srcHeight,
-                       Pixel32* dst, const std::uint8_t* src)
+#include <cstdint>
+
+#include "pixel32.h"
+
+// The blend rule in plain C++, one channel at a time, for the benchmark to measure the MMX kernel
+// against. Same contract as BlendPixelsMmx on a fitting, non-empty source.
+inline void BlendPixelsScalar(std::int32_t dstWidth, std::int32_t srcWidth, std::int32_t srcHeight, Pixel32* dst,
+                              const std::uint8_t* src)
 {
-    if (dstWidth < srcWidth || dstHeight < srcHeight || srcWidth < 1 || srcHeight < 1)
-        return;
     for (std::int32_t y = 0; y < srcHeight; ++y) {
         for (std::int32_t x = 0; x < srcWidth; ++x, src += 4) {
             const unsigned a = src[3];
