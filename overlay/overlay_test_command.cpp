@@ -32,6 +32,88 @@ std::string WithReason(const char* message, DWORD reason)
     return text;
 }
 
+// How a press that got its image ended: with no message when it drew, or with the message, and
+// the platform's reason when the screen could not be read or drawn.
+struct PressEnd {
+    const char* message = nullptr;
+    DWORD reason = ERROR_SUCCESS;
+};
+
+// What a press holds besides the image's file: the bitmap, the screen's device context, the
+// memory context and the pixel block. They are released together, in that reverse order of their
+// making, once, however the press ends; what was never had is passed over.
+class PressHoldings {
+public:
+    explicit PressHoldings(PixelBlock& pixels) : m_pixels(pixels) {}
+    ~PressHoldings()
+    {
+        if (memory != nullptr)
+            DeleteDC(memory);
+        if (screen != nullptr)
+            ReleaseDC(nullptr, screen);
+        if (bitmap != nullptr)
+            DeleteObject(bitmap);
+        m_pixels.reset();
+    }
+    PressHoldings(const PressHoldings&) = delete;
+    PressHoldings& operator=(const PressHoldings&) = delete;
+
+    HBITMAP bitmap = nullptr;
+    HDC screen = nullptr;
+    HDC memory = nullptr;
+
+private:
+    PixelBlock& m_pixels;
+};
+
+// A 32-bit bottom-up bitmap of the image's size: the first file row at the bottom.
+BITMAPINFO BitmapInfoFor(LONG width, LONG height)
+{
+    BITMAPINFO info;
+    std::memset(&info, 0, sizeof info);
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;  // positive: bottom-up
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    info.bmiHeader.biSizeImage = static_cast<DWORD>(width) * static_cast<DWORD>(height) * 4;
+    return info;
+}
+
+// Copies the screen block at (100, 100) into a bitmap, blends the image over it with the kernel
+// and draws the result back, releasing everything it took before it returns.
+PressEnd CopyBlendAndDrawBack(TgaImage& image)
+{
+    const auto width = static_cast<LONG>(image.width);
+    const auto height = static_cast<LONG>(image.height);
+    const BITMAPINFO info = BitmapInfoFor(width, height);
+    PressHoldings held(image.pixels);
+
+    void* bits = nullptr;
+    held.bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (held.bitmap == nullptr)
+        return {kNoBitmapMessage};
+    held.screen = GetDC(nullptr);
+    if (held.screen == nullptr)
+        return {kNoScreenDcMessage};
+    held.memory = CreateCompatibleDC(nullptr);
+    if (held.memory == nullptr || SelectObject(held.memory, held.bitmap) == nullptr)
+        return {kNoMemoryDcMessage};
+
+    // Where the screen cannot be read (a display that does not show its root window to clients)
+    // there is nothing to blend over: say so rather than draw an image over black.
+    // A desktop that keeps programs from reading it says why: the reason goes under the message.
+    SetLastError(ERROR_SUCCESS);
+    if (!BitBlt(held.memory, 0, 0, width, height, held.screen, kScreenX, kScreenY, SRCCOPY))
+        return {kCannotReadScreenMessage, GetLastError()};
+    BlendPixelsMmx(width, height, width, height, static_cast<Pixel32*>(bits), image.pixels.get());
+    SetLastError(ERROR_SUCCESS);
+    if (!BitBlt(held.screen, kScreenX, kScreenY, width, height, held.memory, 0, 0, SRCCOPY))
+        return {kCannotDrawMessage, GetLastError()};
+    return {};
+}
+
 }  // namespace
 
 void RunOverlayTestCommand(CWnd& owner, TgaHeader& header)
@@ -47,62 +129,12 @@ void RunOverlayTestCommand(CWnd& owner, TgaHeader& header)
     // An empty image has nothing to copy, blend or draw; the kernel must not see it either.
     if (image.width == 0 || image.height == 0)
         return;
-    const auto width = static_cast<LONG>(image.width);
-    const auto height = static_cast<LONG>(image.height);
-
-    BITMAPINFO info;
-    std::memset(&info, 0, sizeof info);
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;  // positive: bottom-up, the first file row at the bottom
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    info.bmiHeader.biSizeImage = image.width * image.height * 4;
-
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap == nullptr) {
-        image.pixels.reset();
-        ShowError(owner, kNoBitmapMessage);
+    // The message comes once everything the press took is released.
+    const PressEnd end = CopyBlendAndDrawBack(image);
+    if (end.message == nullptr)
         return;
-    }
-    HDC screen = GetDC(nullptr);
-    if (screen == nullptr) {
-        DeleteObject(bitmap);
-        image.pixels.reset();
-        ShowError(owner, kNoScreenDcMessage);
-        return;
-    }
-    HDC memory = CreateCompatibleDC(nullptr);
-    if (memory == nullptr || SelectObject(memory, bitmap) == nullptr) {
-        if (memory != nullptr)
-            DeleteDC(memory);
-        ReleaseDC(nullptr, screen);
-        DeleteObject(bitmap);
-        image.pixels.reset();
-        ShowError(owner, kNoMemoryDcMessage);
-        return;
-    }
-
-    // Where the screen cannot be read (a display that does not show its root window to clients)
-    // there is nothing to blend over: say so rather than draw an image over black.
-    // A desktop that keeps programs from reading it says why: the reason goes under the message.
-    std::string failure;
-    SetLastError(ERROR_SUCCESS);
-    if (!BitBlt(memory, 0, 0, width, height, screen, kScreenX, kScreenY, SRCCOPY)) {
-        failure = WithReason(kCannotReadScreenMessage, GetLastError());
-    } else {
-        BlendPixelsMmx(width, height, width, height, static_cast<Pixel32*>(bits), image.pixels.get());
-        SetLastError(ERROR_SUCCESS);
-        if (!BitBlt(screen, kScreenX, kScreenY, width, height, memory, 0, 0, SRCCOPY))
-            failure = WithReason(kCannotDrawMessage, GetLastError());
-    }
-
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    DeleteObject(bitmap);
-    image.pixels.reset();
-    if (!failure.empty())
-        ShowError(owner, failure.c_str());
+    if (end.reason == ERROR_SUCCESS)
+        ShowError(owner, end.message);
+    else
+        ShowError(owner, WithReason(end.message, end.reason).c_str());
 }

@@ -13,7 +13,7 @@
 #include "overlay_test_command.h"
 #include "tga_picture.h"
 #include "win/message_box.h"
-#include "x11/x11_screen_kind.h"
+#include "screen/screen_kind.h"
 
 namespace command_test {
 namespace {
@@ -59,17 +59,17 @@ const FailureCase kFailures[] = {
              return false;
          unsetenv("DBUS_SESSION_BUS_ADDRESS");
          setenv("XDG_RUNTIME_DIR", "/nonexistent/quarrin-test-runtime", 1);
-         x11::ForceScreenKind(x11::ScreenKind::XWayland);
+         screen::ForceScreenKind(screen::ScreenKind::XWayland);
          return true;
      },
-     [] { return x11::CurrentScreenKind() == x11::ScreenKind::XWayland; }},
+     [] { return screen::CurrentScreenKind() == screen::ScreenKind::XWayland; }},
 };
 
 class FailureMessage : public BoxTest, public testing::WithParamInterface<FailureCase> {
 protected:
     void TearDown() override
     {
-        x11::ClearForcedScreenKind();
+        screen::ClearForcedScreenKind();
         BoxTest::TearDown();
     }
 

@@ -37,10 +37,10 @@ TEST_P(RefusedPicture, ShowsOneErrorBoxPerRunUntilTheUserDismissesIt)
     {
         std::FILE* held = std::fopen("test.tga", "rb");
         ASSERT_NE(held, nullptr);
-        EXPECT_TRUE(HasOpenFileNamed("test.tga"));
+        EXPECT_TRUE(testing_support::HasOpenFileNamed("test.tga"));
         std::fclose(held);
     }
-    ASSERT_FALSE(HasOpenFileNamed("test.tga"));
+    ASSERT_FALSE(testing_support::HasOpenFileNamed("test.tga"));
     const Region region = AroundBlock(probe, 8, 8, 8);
     const testing_x11::Block screenBefore = Read(probe, region);
 
@@ -58,7 +58,7 @@ TEST_P(RefusedPicture, ShowsOneErrorBoxPerRunUntilTheUserDismissesIt)
                 seen.transientFor = p.TransientFor(seen.box);
                 const std::vector<Atom> states = p.Atoms(seen.box, "_NET_WM_STATE");
                 seen.modal = std::count(states.begin(), states.end(), p.AtomOf("_NET_WM_STATE_MODAL")) == 1;
-                seen.fileOpen = HasOpenFileNamed("test.tga");
+                seen.fileOpen = testing_support::HasOpenFileNamed("test.tga");
                 Dismiss(p, seen.box, how);
                 seen.gone = WaitUntilGone(p, seen.box);
             });

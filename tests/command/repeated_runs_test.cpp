@@ -79,7 +79,7 @@ Holdings Measure(const testing_x11::Probe& probe, Window ofTheClient)
 {
     testing_x11::PumpPending();
     Holdings holdings;
-    holdings.files = OpenFileCount();
+    holdings.files = testing_support::OpenFileCount();
     holdings.xResources = XResourcesOf(probe, ofTheClient);
     return holdings;
 }

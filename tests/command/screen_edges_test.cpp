@@ -7,7 +7,7 @@
 
 #include "screen_fixture.h"
 #include "tga_picture.h"
-#include "x11/x11_error_trap.h"
+#include "x11/connection/x11_error_trap.h"
 
 namespace command_test {
 namespace {

@@ -15,7 +15,7 @@
 #include "screen_fixture.h"
 #include "tga_picture.h"
 #include "win/window.h"
-#include "x11/x11_error_trap.h"
+#include "x11/connection/x11_error_trap.h"
 
 extern char** environ;
 

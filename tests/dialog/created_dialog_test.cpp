@@ -13,12 +13,14 @@
 #include <string>
 
 #include "dialog_driver.h"
+#include "dialog_fixture.h"
 #include "dialog_units.h"
 #include "resource.h"
-#include "scratch_directory.h"
 #include "steady_input.h"
 
 namespace {
+
+using CreatedDialog = DialogTest;
 
 using testing_x11::Geometry;
 
@@ -39,19 +41,15 @@ constexpr int kDialogHeightUnits = 200;
 
 using testing_x11::Contains;
 
-TEST(CreatedDialog, HasTheTemplatesSizeAndItsThreeButtonsWithTheirTexts)
+TEST_F(CreatedDialog, HasTheTemplatesSizeAndItsThreeButtonsWithTheirTexts)
 {
-    ScratchDirectory scratch;
-    ASSERT_TRUE(scratch.Ok());
     testing_x11::Probe probe;
     const BaseUnits base = MeasureDialogBaseUnits(probe.Connection());
     ASSERT_GT(base.x, 0) << "the dialog font does not open";
     // What DejaVu Sans 8 pt at 96 dpi measures: the sizes every screenshot of the dialog has.
     EXPECT_EQ(base.x, 7);
     EXPECT_EQ(base.y, 13);
-
-    ObservedBlendDlg dialog;
-    const ModalRun run = RunModal(dialog, [&](DialogDriver& driver) {
+    const ModalRun run = RunDialog([&](DialogDriver& driver) {
         testing_x11::Probe& p = driver.Probe();
         const Geometry window = p.GeometryOf(driver.DialogWindow());
         // No window manager: the template's position (0, 0) is where the client area is.
@@ -92,12 +90,9 @@ TEST(CreatedDialog, HasTheTemplatesSizeAndItsThreeButtonsWithTheirTexts)
 
 // The style's meaning on X: a fixed size for the modal frame, a close box for the system menu, a
 // dialog that is still a window of its own in the task list.
-TEST(CreatedDialog, TellsAWindowManagerItIsAFixedSizeDialogWithACloseBox)
+TEST_F(CreatedDialog, TellsAWindowManagerItIsAFixedSizeDialogWithACloseBox)
 {
-    ScratchDirectory scratch;
-    ASSERT_TRUE(scratch.Ok());
-    ObservedBlendDlg dialog;
-    const ModalRun run = RunModal(dialog, [&](DialogDriver& driver) {
+    const ModalRun run = RunDialog([&](DialogDriver& driver) {
         testing_x11::Probe& p = driver.Probe();
         const Window w = driver.DialogWindow();
         EXPECT_EQ(p.NameOf(w), "Quarrin");
@@ -125,12 +120,9 @@ TEST(CreatedDialog, TellsAWindowManagerItIsAFixedSizeDialogWithACloseBox)
 
 // A picture of the dialog for a person to look at, with the two things a glance should find
 // there: each button's text, and the default button's heavier frame.
-TEST(CreatedDialog, SavesAScreenshotWithTextOnEachButtonAndAClearDefaultButton)
+TEST_F(CreatedDialog, SavesAScreenshotWithTextOnEachButtonAndAClearDefaultButton)
 {
-    ScratchDirectory scratch;
-    ASSERT_TRUE(scratch.Ok());
-    ObservedBlendDlg dialog;
-    const ModalRun run = RunModal(dialog, [&](DialogDriver& driver) {
+    const ModalRun run = RunDialog([&](DialogDriver& driver) {
         testing_x11::Probe& p = driver.Probe();
         ASSERT_TRUE(driver.Settle());
         const Geometry g = p.GeometryOf(driver.DialogWindow());

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "win/window.h"
-#include "x11/x11_connection.h"
+#include "x11/connection/x11_connection.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "win/window.h"
-#include "x11/x11_connection.h"
+#include "x11/connection/x11_connection.h"
 #include "xvfb_server.h"
 
 #ifndef QUARRIN_DIALOG_TESTS_UNDER_OPENBOX

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "dialog_driver.h"
+#include "dialog_fixture.h"
 #include "refusal_box.h"
 #include "resource.h"
-#include "scratch_directory.h"
 #include "steady_input.h"
 #include "x11_request_watch.h"
 
@@ -27,6 +27,8 @@
 #endif
 
 namespace {
+
+using FocusRequests = DialogTest;
 
 constexpr bool kUnderAManager = QUARRIN_DIALOG_TESTS_UNDER_OPENBOX != 0;
 
@@ -48,16 +50,12 @@ void ExpectPassiveInput(testing_x11::Probe& p, Window window, const char* which)
     }
 }
 
-TEST(FocusRequests, TheDialogTheBoxAndTheDialogAgainAreAskedForWithRealTimeStamps)
+TEST_F(FocusRequests, TheDialogTheBoxAndTheDialogAgainAreAskedForWithRealTimeStamps)
 {
     testing_x11::FocusRequestWatch watch;
     ASSERT_TRUE(watch.Ok()) << "the server records no requests";
-    ScratchDirectory scratch;
-    ASSERT_TRUE(scratch.Ok());
     ASSERT_TRUE(WriteRefusedImage());
-
-    ObservedBlendDlg dialog;
-    const ModalRun run = RunModal(dialog, [&](DialogDriver& driver) {
+    const ModalRun run = RunDialog([&](DialogDriver& driver) {
         testing_x11::Probe& p = driver.Probe();
         const Window dialogWindow = driver.DialogWindow();
         ExpectPassiveInput(p, dialogWindow, "the dialog");

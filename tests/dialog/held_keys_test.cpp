@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "dialog_driver.h"
+#include "dialog_fixture.h"
 #include "refusal_box.h"
 #include "resource.h"
-#include "scratch_directory.h"
 #include "steady_input.h"
-#include "winapi/keyboard.h"
+#include "winapi/input/keyboard_keys.h"
 
 namespace {
 
@@ -103,15 +103,13 @@ void PrintTo(const HeldOnDialog& c, std::ostream* out)
     *out << c.name;
 }
 
-class KeyHeldOnDialog : public testing::TestWithParam<std::tuple<HeldOnDialog, bool>> {};
+class KeyHeldOnDialog : public DialogTestWithParam<std::tuple<HeldOnDialog, bool>> {};
 
 TEST_P(KeyHeldOnDialog, ActsOnce)
 {
     const auto& [c, serverRepeat] = GetParam();
-    ScratchDirectory scratch;  // no test.tga: Test does nothing visible
-    ASSERT_TRUE(scratch.Ok());
-    ObservedBlendDlg dialog;
-    const ModalRun run = RunModal(dialog, [&](DialogDriver& driver) {
+    // no test.tga: Test does nothing visible
+    const ModalRun run = RunDialog([&](DialogDriver& driver) {
         testing_x11::Probe& p = driver.Probe();
         RepeatKeysFast(p);
         ChooseRepeatPath(driver, serverRepeat);
@@ -145,16 +143,13 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(p.param).name) + PathName(std::get<1>(p.param));
     });
 
-class KeyHeldOnMessageBox : public testing::TestWithParam<std::tuple<unsigned long, bool>> {};
+class KeyHeldOnMessageBox : public DialogTestWithParam<std::tuple<unsigned long, bool>> {};
 
 TEST_P(KeyHeldOnMessageBox, DismissesItOnceAndLeavesTheDialogAlone)
 {
     const auto& [keysym, serverRepeat] = GetParam();
-    ScratchDirectory scratch;
-    ASSERT_TRUE(scratch.Ok());
     ASSERT_TRUE(WriteRefusedImage());  // Test shows the message box
-    ObservedBlendDlg dialog;
-    const ModalRun run = RunModal(dialog, [&](DialogDriver& driver) {
+    const ModalRun run = RunDialog([&](DialogDriver& driver) {
         testing_x11::Probe& p = driver.Probe();
         RepeatKeysFast(p);
         ChooseRepeatPath(driver, serverRepeat);

@@ -13,16 +13,18 @@
 #include <vector>
 
 #include "dialog_driver.h"
+#include "dialog_fixture.h"
 #include "icon_pictures.h"
 #include "resource.h"
-#include "scratch_directory.h"
 #include "win/gdi.h"
 
 namespace {
 
+using DialogIcon = DialogTest;
+
 using Pixels = IconPixels;
 
-TEST(DialogIcon, NetWmIconCarriesTheIconFilesTwoImagesPixelForPixel)
+TEST_F(DialogIcon, NetWmIconCarriesTheIconFilesTwoImagesPixelForPixel)
 {
     const auto expected = IconFileImages();
     ASSERT_EQ(expected.size(), 2u);
@@ -30,11 +32,7 @@ TEST(DialogIcon, NetWmIconCarriesTheIconFilesTwoImagesPixelForPixel)
     ASSERT_EQ(expected.count({16, 16}), 1u);
     for (const auto& [size, pixels] : expected)
         ASSERT_EQ(pixels.size(), static_cast<std::size_t>(size.first * size.second)) << "the test cannot read the file";
-
-    ScratchDirectory scratch;
-    ASSERT_TRUE(scratch.Ok());
-    ObservedBlendDlg dialog;
-    const ModalRun run = RunModal(dialog, [&](DialogDriver& driver) {
+    const ModalRun run = RunDialog([&](DialogDriver& driver) {
         const std::vector<unsigned long> data = driver.Probe().Cardinals(driver.DialogWindow(), "_NET_WM_ICON");
         std::map<IconSize, Pixels> published;
         ASSERT_NO_FATAL_FAILURE(ReadNetWmIcon(data, published));
@@ -53,16 +51,12 @@ TEST(DialogIcon, NetWmIconCarriesTheIconFilesTwoImagesPixelForPixel)
     EXPECT_EQ(run.result, IDCANCEL);
 }
 
-TEST(DialogIcon, QueryDragIconGivesTheApplicationIcon)
+TEST_F(DialogIcon, QueryDragIconGivesTheApplicationIcon)
 {
     const Pixels file = IconFileImages()[{32, 32}];
     ASSERT_EQ(file.size(), 32u * 32u);
-    ScratchDirectory scratch;
-    ASSERT_TRUE(scratch.Ok());
     constexpr std::uint32_t kMarker = 0x00123456;
-
-    ObservedBlendDlg dialog;
-    const ModalRun run = RunModal(dialog, [&](DialogDriver& driver) {
+    const ModalRun run = RunDialog([&](DialogDriver& driver) {
         HICON dragged = nullptr, big = nullptr, small = nullptr;
         Pixels drawn;
         ASSERT_TRUE(driver.OnDialogThread([&] {
@@ -100,7 +94,7 @@ void PrintTo(const MinimisedCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class MinimisedDialog : public testing::TestWithParam<MinimisedCase> {};
+class MinimisedDialog : public DialogTestWithParam<MinimisedCase> {};
 
 // With no window manager minimising is the platform's own state: the window stays on the screen
 // and shows what the dialog paints when minimised, its icon in the middle of the client area over
@@ -110,11 +104,7 @@ TEST_P(MinimisedDialog, PaintsTheIconWhereTheRoundingSays)
     const MinimisedCase& c = GetParam();
     const Pixels icon = IconFileImages()[{32, 32}];
     ASSERT_EQ(icon.size(), 32u * 32u);
-    ScratchDirectory scratch;
-    ASSERT_TRUE(scratch.Ok());
-
-    ObservedBlendDlg dialog;
-    const ModalRun run = RunModal(dialog, [&](DialogDriver& driver) {
+    const ModalRun run = RunDialog([&](DialogDriver& driver) {
         testing_x11::Probe& p = driver.Probe();
         ASSERT_TRUE(driver.Settle());
         const std::uint32_t face = p.ReadWindow(driver.DialogWindow(), 280, 200, 1, 1).At(0, 0);

@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "dialog_driver.h"
+#include "dialog_fixture.h"
 #include "resource.h"
-#include "scratch_directory.h"
 #include "steady_input.h"
 
 namespace {
+
+using DialogKeyboard = DialogTest;
 
 struct Keystroke {
     unsigned long keysym;
@@ -35,10 +37,8 @@ HWND FocusedWindow(DialogDriver& driver)
     return focus;
 }
 
-TEST(DialogKeyboard, TabAndShiftTabWalkOkCancelTestRoundAndBack)
+TEST_F(DialogKeyboard, TabAndShiftTabWalkOkCancelTestRoundAndBack)
 {
-    ScratchDirectory scratch;
-    ASSERT_TRUE(scratch.Ok());
     struct Step {
         Keystroke key;
         int focusAfter;
@@ -47,8 +47,7 @@ TEST(DialogKeyboard, TabAndShiftTabWalkOkCancelTestRoundAndBack)
         {kTab, IDCANCEL},      {kTab, IDC_TEST},      {kTab, IDOK},  // and round again
         {kShiftTab, IDC_TEST}, {kShiftTab, IDCANCEL}, {kShiftTab, IDOK},
     };
-    ObservedBlendDlg dialog;
-    const ModalRun run = RunModal(dialog, [&](DialogDriver& driver) {
+    const ModalRun run = RunDialog([&](DialogDriver& driver) {
         EXPECT_EQ(FocusedWindow(driver), driver.ControlHandle(IDOK)) << "at the start";
         for (std::size_t i = 0; i < std::size(steps); ++i) {
             SCOPED_TRACE("step " + std::to_string(i + 1) + (steps[i].key.shift ? ", Shift+Tab" : ", Tab"));
@@ -76,15 +75,13 @@ void PrintTo(const KeyCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class DialogEnds : public testing::TestWithParam<KeyCase> {};
+class DialogEnds : public DialogTestWithParam<KeyCase> {};
 
 TEST_P(DialogEnds, AsTheKeysOrTheCloseBoxSay)
 {
     const KeyCase& c = GetParam();
-    ScratchDirectory scratch;  // no test.tga: Test does nothing visible
-    ASSERT_TRUE(scratch.Ok());
-    ObservedBlendDlg dialog;
-    const ModalRun run = RunModal(dialog, [&](DialogDriver& driver) {
+    // no test.tga: Test does nothing visible
+    const ModalRun run = RunDialog([&](DialogDriver& driver) {
         for (const Keystroke& key : c.keys)
             SteadyKey(driver.Probe(), key.keysym, key.shift);
         if (c.thenCloseBox)

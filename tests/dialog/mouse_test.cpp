@@ -14,12 +14,14 @@
 
 #include "blend_rule.h"
 #include "dialog_driver.h"
+#include "dialog_fixture.h"
 #include "resource.h"
-#include "scratch_directory.h"
 #include "steady_input.h"
 #include "test_tga_file.h"
 
 namespace {
+
+using DialogMouse = DialogTest;
 
 // Where the pointer goes, as a control's middle or a place on the screen.
 struct Place {
@@ -54,15 +56,12 @@ void PrintTo(const MouseCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class MouseGesture : public testing::TestWithParam<MouseCase> {};
+class MouseGesture : public DialogTestWithParam<MouseCase> {};
 
 TEST_P(MouseGesture, ClicksOnlyWhenReleasedOnTheButtonPressed)
 {
     const MouseCase& c = GetParam();
-    ScratchDirectory scratch;
-    ASSERT_TRUE(scratch.Ok());
-    ObservedBlendDlg dialog;
-    const ModalRun run = RunModal(dialog, [&](DialogDriver& driver) {
+    const ModalRun run = RunDialog([&](DialogDriver& driver) {
         testing_x11::Probe& p = driver.Probe();
         ASSERT_TRUE(driver.Settle());
         const testing_x11::Block raised =
@@ -125,10 +124,8 @@ std::uint32_t Pattern(int x, int y)
     return Pixel((x ^ y) * 7, x * 5 + y * 53, x * 37 + y * 11);
 }
 
-TEST(DialogMouse, ClickOnTestBlendsTestTgaAtOneHundredOneHundredEachTime)
+TEST_F(DialogMouse, ClickOnTestBlendsTestTgaAtOneHundredOneHundredEachTime)
 {
-    ScratchDirectory scratch;
-    ASSERT_TRUE(scratch.Ok());
     // 6 x 4 pixels of every kind of alpha: none, full, and between.
     constexpr int kWidth = 6, kHeight = 4;
     const std::uint8_t alphas[] = {0, 255, 128, 1, 254, 77, 200, 30};
@@ -139,9 +136,7 @@ TEST(DialogMouse, ClickOnTestBlendsTestTgaAtOneHundredOneHundredEachTime)
 
     testing_x11::Probe probe;
     probe.FillRoot(Pattern);
-
-    ObservedBlendDlg dialog;
-    const ModalRun run = RunModal(dialog, [&](DialogDriver& driver) {
+    const ModalRun run = RunDialog([&](DialogDriver& driver) {
         testing_x11::Probe& p = driver.Probe();
         // Out of the way, so that (100, 100) shows the background rather than the dialog.
         ASSERT_TRUE(driver.OnDialogThread([&] {

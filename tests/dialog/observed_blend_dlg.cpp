@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "winapi/window_record.h"
-#include "x11/x11_connection.h"
+#include "winapi/windows/window_record.h"
+#include "x11/connection/x11_connection.h"
 
 const DialogWindows::Control* DialogWindows::Find(int id) const
 {

@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "dialog_driver.h"
+#include "dialog_fixture.h"
 #include "refusal_box.h"
 #include "resource.h"
-#include "scratch_directory.h"
 #include "steady_input.h"
 
 namespace {
+
+using RefusalBox = DialogTest;
 
 // A key press and release sent straight to a window, as another program can send them whoever
 // has the input focus.
@@ -55,14 +57,10 @@ void CoverAndUncover(testing_x11::Probe& p, int x, int y, int width, int height)
     p.Sync();
 }
 
-TEST(RefusalBox, TheDialogKeepsRepaintingAndTakesNoInputWhileTheBoxIsOpen)
+TEST_F(RefusalBox, TheDialogKeepsRepaintingAndTakesNoInputWhileTheBoxIsOpen)
 {
-    ScratchDirectory scratch;
-    ASSERT_TRUE(scratch.Ok());
     ASSERT_TRUE(WriteRefusedImage());
-
-    ObservedBlendDlg dialog;
-    const ModalRun run = RunModal(dialog, [&](DialogDriver& driver) {
+    const ModalRun run = RunDialog([&](DialogDriver& driver) {
         testing_x11::Probe& p = driver.Probe();
         const ScreenPoint test = driver.CentreOf(IDC_TEST), ok = driver.CentreOf(IDOK);
         SteadyClick(p, test);
@@ -108,14 +106,10 @@ TEST(RefusalBox, TheDialogKeepsRepaintingAndTakesNoInputWhileTheBoxIsOpen)
 
 // A person who pressed Test with the keyboard dismisses the box with Enter and can press Test
 // again with Space: the focus comes back to the button that had it.
-TEST(RefusalBox, AfterTheBoxTheFocusIsBackOnTheButtonThatHadIt)
+TEST_F(RefusalBox, AfterTheBoxTheFocusIsBackOnTheButtonThatHadIt)
 {
-    ScratchDirectory scratch;
-    ASSERT_TRUE(scratch.Ok());
     ASSERT_TRUE(WriteRefusedImage());
-
-    ObservedBlendDlg dialog;
-    const ModalRun run = RunModal(dialog, [&](DialogDriver& driver) {
+    const ModalRun run = RunDialog([&](DialogDriver& driver) {
         testing_x11::Probe& p = driver.Probe();
         SteadyKey(p, XK_Tab, true);  // Shift+Tab from OK: Test
         for (int press = 1; press <= 2; ++press) {

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "dialog_driver.h"
+#include "dialog_fixture.h"
 #include "icon_pictures.h"
 #include "resource.h"
-#include "scratch_directory.h"
 #include "win/gdi.h"
 
 #ifndef QUARRIN_DIALOG_TESTS_SCALE
@@ -25,6 +25,8 @@
 #endif
 
 namespace {
+
+using ScaledIcon = DialogTest;
 
 using Pixels = IconPixels;
 
@@ -46,16 +48,12 @@ Pixels ScaledFileIcon()
     return scaled;
 }
 
-TEST(ScaledIcon, TheSystemsIconSizesGrowAndDrawIconDrawsTheIconThatLarge)
+TEST_F(ScaledIcon, TheSystemsIconSizesGrowAndDrawIconDrawsTheIconThatLarge)
 {
     const Pixels icon = ScaledFileIcon();
     ASSERT_FALSE(icon.empty()) << "the test cannot read the icon file";
-    ScratchDirectory scratch;
-    ASSERT_TRUE(scratch.Ok());
     constexpr std::uint32_t kMarker = 0x00123456;
-
-    ObservedBlendDlg dialog;
-    const ModalRun run = RunModal(dialog, [&](DialogDriver& driver) {
+    const ModalRun run = RunDialog([&](DialogDriver& driver) {
         int cx = 0, cy = 0, smallCx = 0, smallCy = 0;
         Pixels drawn;
         ASSERT_TRUE(driver.OnDialogThread([&] {
@@ -81,14 +79,11 @@ TEST(ScaledIcon, TheSystemsIconSizesGrowAndDrawIconDrawsTheIconThatLarge)
     EXPECT_EQ(run.result, IDCANCEL);
 }
 
-TEST(ScaledIcon, TheWindowManagerIsOfferedTheLargerSizeBesideTheIconsOwn)
+TEST_F(ScaledIcon, TheWindowManagerIsOfferedTheLargerSizeBesideTheIconsOwn)
 {
     const Pixels icon = ScaledFileIcon();
     ASSERT_FALSE(icon.empty()) << "the test cannot read the icon file";
-    ScratchDirectory scratch;
-    ASSERT_TRUE(scratch.Ok());
-    ObservedBlendDlg dialog;
-    const ModalRun run = RunModal(dialog, [&](DialogDriver& driver) {
+    const ModalRun run = RunDialog([&](DialogDriver& driver) {
         const std::vector<unsigned long> data = driver.Probe().Cardinals(driver.DialogWindow(), "_NET_WM_ICON");
         std::map<IconSize, Pixels> published;
         ASSERT_NO_FATAL_FAILURE(ReadNetWmIcon(data, published));
@@ -121,7 +116,7 @@ void PrintTo(const MinimisedCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class ScaledMinimisedDialog : public testing::TestWithParam<MinimisedCase> {};
+class ScaledMinimisedDialog : public DialogTestWithParam<MinimisedCase> {};
 
 // With no window manager minimising is the platform's own state: the window stays on the screen
 // and shows the icon in the middle of its client area over the face colour.
@@ -130,11 +125,7 @@ TEST_P(ScaledMinimisedDialog, PaintsTheLargerIconWhereTheRoundingSays)
     const MinimisedCase& c = GetParam();
     const Pixels icon = ScaledFileIcon();
     ASSERT_FALSE(icon.empty()) << "the test cannot read the icon file";
-    ScratchDirectory scratch;
-    ASSERT_TRUE(scratch.Ok());
-
-    ObservedBlendDlg dialog;
-    const ModalRun run = RunModal(dialog, [&](DialogDriver& driver) {
+    const ModalRun run = RunDialog([&](DialogDriver& driver) {
         testing_x11::Probe& p = driver.Probe();
         ASSERT_TRUE(driver.Settle());
         const testing_x11::Block facePixel = p.ReadWindow(driver.DialogWindow(), 280, 200, 1, 1);

@@ -17,12 +17,14 @@
 #include <vector>
 
 #include "dialog_driver.h"
+#include "dialog_fixture.h"
 #include "refusal_box.h"
 #include "resource.h"
-#include "scratch_directory.h"
 #include "steady_input.h"
 
 namespace {
+
+using WindowManagerManners = DialogTest;
 
 #ifndef QUARRIN_DIALOG_TESTS_SCALE
 #define QUARRIN_DIALOG_TESTS_SCALE 1
@@ -112,14 +114,10 @@ void EscapeBoxThenDialog(DialogDriver& driver)
     SteadyKey(p, XK_Escape);
 }
 
-TEST(WindowManagerManners, EachWindowSaysItsProcessAndAnswersPingsWhileTheBoxIsOpen)
+TEST_F(WindowManagerManners, EachWindowSaysItsProcessAndAnswersPingsWhileTheBoxIsOpen)
 {
-    ScratchDirectory scratch;
-    ASSERT_TRUE(scratch.Ok());
     ASSERT_TRUE(WriteRefusedImage());
-
-    ObservedBlendDlg dialog;
-    const ModalRun run = RunModal(dialog, [&](DialogDriver& driver) {
+    const ModalRun run = RunDialog([&](DialogDriver& driver) {
         testing_x11::Probe& p = driver.Probe();
         const Window main = driver.DialogWindow();
         ExpectOwnedByThisProcess(p, main);
@@ -145,14 +143,10 @@ TEST(WindowManagerManners, EachWindowSaysItsProcessAndAnswersPingsWhileTheBoxIsO
 // The box and the dialog behind it are both the colour of a dialog: with no frame from a window
 // manager, the box is told apart by an edge of its own, a line all round it as wide as a pixel at
 // the desktop's scale.
-TEST(WindowManagerManners, WithNoWindowManagerTheBoxHasAnEdgeOfItsOwn)
+TEST_F(WindowManagerManners, WithNoWindowManagerTheBoxHasAnEdgeOfItsOwn)
 {
-    ScratchDirectory scratch;
-    ASSERT_TRUE(scratch.Ok());
     ASSERT_TRUE(WriteRefusedImage());
-
-    ObservedBlendDlg dialog;
-    const ModalRun run = RunModal(dialog, [&](DialogDriver& driver) {
+    const ModalRun run = RunDialog([&](DialogDriver& driver) {
         testing_x11::Probe& p = driver.Probe();
         const Window box = OpenBox(driver);
         ASSERT_NE(box, 0u) << "no message box";

@@ -14,13 +14,15 @@
 #include <vector>
 
 #include "dialog_driver.h"
+#include "dialog_fixture.h"
 #include "dialog_units.h"
 #include "resource.h"
-#include "scratch_directory.h"
 #include "steady_input.h"
 #include "test_tga_file.h"
 
 namespace {
+
+using UnderOpenbox = DialogTest;
 
 using testing_x11::Contains;
 
@@ -74,16 +76,12 @@ long WmState(testing_x11::Probe& p, Window window)
     return state.empty() ? -1 : static_cast<long>(state.front());
 }
 
-TEST(UnderOpenbox, TheDialogIsFramedAtTheTemplatesPositionWithItsOwnSize)
+TEST_F(UnderOpenbox, TheDialogIsFramedAtTheTemplatesPositionWithItsOwnSize)
 {
-    ScratchDirectory scratch;
-    ASSERT_TRUE(scratch.Ok());
     testing_x11::Probe probe;
     const BaseUnits base = MeasureDialogBaseUnits(probe.Connection());
     ASSERT_GT(base.x, 0);
-
-    ObservedBlendDlg dialog;
-    const ModalRun run = RunModal(dialog, [&](DialogDriver& driver) {
+    const ModalRun run = RunDialog([&](DialogDriver& driver) {
         testing_x11::Probe& p = driver.Probe();
         const Window client = driver.DialogWindow();
         const Window frame = FrameOf(p, client);
@@ -128,15 +126,12 @@ void PrintTo(const Gesture& c, std::ostream* out)
     *out << c.name;
 }
 
-class UnderOpenboxTheDialogEnds : public testing::TestWithParam<Gesture> {};
+class UnderOpenboxTheDialogEnds : public DialogTestWithParam<Gesture> {};
 
 TEST_P(UnderOpenboxTheDialogEnds, AsTheUserSays)
 {
     const Gesture& c = GetParam();
-    ScratchDirectory scratch;
-    ASSERT_TRUE(scratch.Ok());
-    ObservedBlendDlg dialog;
-    const ModalRun run = RunModal(dialog, [&](DialogDriver& driver) {
+    const ModalRun run = RunDialog([&](DialogDriver& driver) {
         testing_x11::Probe& p = driver.Probe();
         for (unsigned long key : c.keys)
             SteadyKey(p, key);
@@ -170,17 +165,14 @@ void PrintTo(const Iconify& c, std::ostream* out)
     *out << c.name;
 }
 
-class UnderOpenboxMinimised : public testing::TestWithParam<Iconify> {};
+class UnderOpenboxMinimised : public DialogTestWithParam<Iconify> {};
 
 // Under a window manager the manager minimises: the platform's IsIconic follows the WM_STATE that
 // the manager sets, both ways.
 TEST_P(UnderOpenboxMinimised, IsIconicFollowsWmState)
 {
     const Iconify& c = GetParam();
-    ScratchDirectory scratch;
-    ASSERT_TRUE(scratch.Ok());
-    ObservedBlendDlg dialog;
-    const ModalRun run = RunModal(dialog, [&](DialogDriver& driver) {
+    const ModalRun run = RunDialog([&](DialogDriver& driver) {
         testing_x11::Probe& p = driver.Probe();
         const Window w = driver.DialogWindow();
         // Shown and focused is not yet marked: the manager may write WM_STATE a little later.
@@ -227,13 +219,10 @@ INSTANTIATE_TEST_SUITE_P(UnderOpenbox, UnderOpenboxMinimised,
 
 // openbox passes on a click on a window that a modal box blocks: the dialog must drop it, and
 // the box goes on answering its own button.
-TEST(UnderOpenbox, AClickOnTheDialogWhileTheRefusalBoxIsOpenDoesNothing)
+TEST_F(UnderOpenbox, AClickOnTheDialogWhileTheRefusalBoxIsOpenDoesNothing)
 {
-    ScratchDirectory scratch;
-    ASSERT_TRUE(scratch.Ok());
     ASSERT_TRUE(WriteTestTga(10, 1, 1, {0xFF000000u}));
-    ObservedBlendDlg dialog;
-    const ModalRun run = RunModal(dialog, [&](DialogDriver& driver) {
+    const ModalRun run = RunDialog([&](DialogDriver& driver) {
         testing_x11::Probe& p = driver.Probe();
         const ScreenPoint test = driver.CentreOf(IDC_TEST), ok = driver.CentreOf(IDOK);
         SteadyClick(p, test);

@@ -10,9 +10,9 @@
 #include "one_xvfb_server.h"
 #include "win/gdi.h"
 #include "win/window.h"
-#include "winapi/message_queue.h"
-#include "winapi/window_record.h"
-#include "x11/x11_connection.h"
+#include "winapi/messages/message_pump.h"
+#include "winapi/windows/window_record.h"
+#include "x11/connection/x11_connection.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "win/icons.h"
 #include "win/resources.h"
 #include "win/window.h"
-#include "winapi/window_record.h"
-#include "x11/x11_error_trap.h"
+#include "winapi/windows/window_record.h"
+#include "x11/connection/x11_error_trap.h"
 #include "x11_probe.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <ostream>
 #include <vector>
 
-#include "winapi/icon_scaling.h"
+#include "winapi/gdi/icon_scaling.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "memory_bitmap.h"
 #include "win/gdi.h"
 #include "win/window.h"
-#include "x11/x11_shared_image.h"
+#include "x11/drawing/x11_shared_image.h"
 #include "x11_probe.h"
 #include "xvfb_server.h"
 

@@ -5,18 +5,18 @@
 
 #include <X11/Xlib.h>
 
-#include "x11/x11_connection.h"
-#include "x11/x11_screen_kind.h"
+#include "x11/connection/x11_connection.h"
+#include "screen/screen_kind.h"
 #include "x11_probe.h"
 #include "xvfb_server.h"
 
 namespace {
 
-using x11::ScreenKind;
+using screen::ScreenKind;
 
 struct KindCase {
     const char* name;
-    x11::ScreenFacts facts;
+    screen::ScreenFacts facts;
     ScreenKind expected;
 };
 
@@ -76,8 +76,8 @@ class ScreenKindRule : public testing::TestWithParam<KindCase> {};
 
 TEST_P(ScreenKindRule, DecidesFromTheFacts)
 {
-    EXPECT_EQ(x11::DecideScreenKind(GetParam().facts), GetParam().expected)
-        << "decided " << x11::ScreenKindName(x11::DecideScreenKind(GetParam().facts));
+    EXPECT_EQ(screen::DecideScreenKind(GetParam().facts), GetParam().expected)
+        << "decided " << screen::ScreenKindName(screen::DecideScreenKind(GetParam().facts));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScreenKindRule, testing::ValuesIn(kCases),
@@ -93,32 +93,32 @@ TEST(ScreenKindOnAServer, FollowsACompositorThatStartsAndStops)
     x11::Open();
     testing_x11::Probe probe;
 
-    const x11::ScreenFacts facts = x11::GatherScreenFacts();
+    const screen::ScreenFacts facts = screen::GatherScreenFacts();
     EXPECT_FALSE(facts.compositorSelectionOwned);
     EXPECT_FALSE(facts.outputNames.empty()) << "Xvfb names its RandR output";
     EXPECT_FALSE(facts.xwaylandExtension);
     EXPECT_FALSE(facts.inputDeviceNames.empty()) << "Xvfb has XInput's core devices";
-    EXPECT_EQ(x11::CurrentScreenKind(), ScreenKind::PlainX);
+    EXPECT_EQ(screen::CurrentScreenKind(), ScreenKind::PlainX);
 
     const Atom selection = probe.AtomOf("_NET_WM_CM_S0");
     const Window owner = XCreateSimpleWindow(probe.Connection(), probe.Root(), 0, 0, 1, 1, 0, 0, 0);
     XSetSelectionOwner(probe.Connection(), selection, owner, CurrentTime);
     probe.Sync();
-    EXPECT_EQ(x11::CurrentScreenKind(), ScreenKind::Composited) << "a compositor started";
+    EXPECT_EQ(screen::CurrentScreenKind(), ScreenKind::Composited) << "a compositor started";
 
     XSetSelectionOwner(probe.Connection(), selection, 0, CurrentTime);
     probe.Sync();
-    EXPECT_EQ(x11::CurrentScreenKind(), ScreenKind::PlainX) << "the compositor gave the selection up";
+    EXPECT_EQ(screen::CurrentScreenKind(), ScreenKind::PlainX) << "the compositor gave the selection up";
 
     {
         testing_x11::Probe compositor;
         const Window window = XCreateSimpleWindow(compositor.Connection(), compositor.Root(), 0, 0, 1, 1, 0, 0, 0);
         XSetSelectionOwner(compositor.Connection(), selection, window, CurrentTime);
         compositor.Sync();
-        EXPECT_EQ(x11::CurrentScreenKind(), ScreenKind::Composited);
+        EXPECT_EQ(screen::CurrentScreenKind(), ScreenKind::Composited);
     }
     probe.Sync();
-    EXPECT_EQ(x11::CurrentScreenKind(), ScreenKind::PlainX) << "the compositor's connection closed";
+    EXPECT_EQ(screen::CurrentScreenKind(), ScreenKind::PlainX) << "the compositor's connection closed";
 
     XDestroyWindow(probe.Connection(), owner);
     probe.Sync();

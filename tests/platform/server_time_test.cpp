@@ -10,8 +10,8 @@
 #include <chrono>
 
 #include "run_in_child.h"
-#include "x11/x11_connection.h"
-#include "x11/x11_input_focus.h"
+#include "x11/connection/x11_connection.h"
+#include "x11/windows/x11_input_focus.h"
 #include "xvfb_server.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "platform_pump.h"
 #include "win/gdi.h"
 #include "win/window.h"
-#include "winapi/window_record.h"
+#include "winapi/windows/window_record.h"
 #include "x11_probe.h"
 
 namespace {

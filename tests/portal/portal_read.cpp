@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "portal/portal_screen_read.h"
-#include "x11/x11_connection.h"
+#include "x11/connection/x11_connection.h"
 #include "xvfb_server.h"
 
 namespace portal_test {

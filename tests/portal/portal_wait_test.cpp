@@ -23,7 +23,7 @@
 #include "portal/portal_screenshot.h"
 #include "portal_read.h"
 #include "stand_in_portal.h"
-#include "x11/x11_connection.h"
+#include "x11/connection/x11_connection.h"
 #include "x11_probe.h"
 
 namespace portal_test {

@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "win/messages.h"
-#include "x11/x11_connection.h"
+#include "x11/connection/x11_connection.h"
 
 namespace testing_x11 {
 

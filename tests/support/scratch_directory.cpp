@@ -12,5 +12,10 @@ ScratchDirectory::ScratchDirectory(const std::string& name)
 
 ScratchDirectory::~ScratchDirectory()
 {
-    m_folder.Leave(true);
+    Leave();
+}
+
+std::error_code ScratchDirectory::Leave()
+{
+    return m_folder.Leave(true);
 }

@@ -5,6 +5,7 @@
 // when the object goes, and the directory current before is current again.
 
 #include <string>
+#include <system_error>
 
 #include "working_folder.h"
 
@@ -18,6 +19,9 @@ public:
 
     bool Ok() const { return m_ok; }
     const std::string& Path() const { return m_folder.Path(); }
+    // Goes back and removes the folder now rather than when the object goes; what went wrong if
+    // it could not be removed.
+    std::error_code Leave();
 
 private:
     testing_support::WorkingFolder m_folder;

@@ -26,15 +26,16 @@ bool WorkingFolder::Enter(const std::string& pattern)
     return true;
 }
 
-void WorkingFolder::Leave(bool remove)
+std::error_code WorkingFolder::Leave(bool remove)
 {
-    std::error_code ignored;
+    std::error_code ignored, removal;
     if (!m_previous.empty())
         std::filesystem::current_path(m_previous, ignored);
     if (remove && !m_folder.empty())
-        std::filesystem::remove_all(m_folder, ignored);
+        std::filesystem::remove_all(m_folder, removal);
     m_folder.clear();
     m_previous.clear();
+    return removal;
 }
 
 }  // namespace testing_support

@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "wayland_desktop.h"
-#include "x11/x11_connection.h"
-#include "x11/x11_screen_kind.h"
+#include "x11/connection/x11_connection.h"
+#include "screen/screen_kind.h"
 
 namespace {
 
@@ -23,11 +23,11 @@ TEST(ScreenKindOnXWayland, IsToldByTheOutputsNames)
     unsetenv("WAYLAND_DISPLAY");
     x11::Open();
 
-    const x11::ScreenFacts facts = x11::GatherScreenFacts();
+    const screen::ScreenFacts facts = screen::GatherScreenFacts();
     EXPECT_FALSE(facts.waylandDisplaySet);
     EXPECT_TRUE(std::find(facts.outputNames.begin(), facts.outputNames.end(), "XWAYLAND0") != facts.outputNames.end())
         << "XWayland's first output is not named XWAYLAND0";
-    EXPECT_EQ(x11::CurrentScreenKind(), x11::ScreenKind::XWayland);
+    EXPECT_EQ(screen::CurrentScreenKind(), screen::ScreenKind::XWayland);
     // What makes the outputs necessary: the selection alone would say "a compositing manager".
     EXPECT_TRUE(facts.compositorSelectionOwned) << "XWayland's window manager does not own _NET_WM_CM_S0 here";
 }

@@ -6,8 +6,8 @@
 #include "afx/win_app.h"
 #include "win/resources.h"
 #include "win/window.h"
-#include "winapi/dialog_manager.h"
-#include "x11/x11_connection.h"
+#include "winapi/dialogs/dialog_manager.h"
+#include "x11/connection/x11_connection.h"
 
 // The framework's WinMain: everything goes on to AfxWinMain unchanged.
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand)

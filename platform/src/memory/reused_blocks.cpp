@@ -5,6 +5,7 @@
 
 #include <array>
 #include <mutex>
+#include <new>
 
 namespace memory {
 
@@ -26,7 +27,10 @@ struct Kept {
 
 Kept& TheKept()
 {
-    static Kept* kept = new Kept;  // never destroyed: operator delete may run during exit
+    // Never destroyed: operator delete may run during exit. Nor made with operator new, which is
+    // the framework's allocator, itself a taker of these blocks.
+    alignas(Kept) static unsigned char storage[sizeof(Kept)];
+    static Kept* kept = ::new (static_cast<void*>(storage)) Kept;
     return *kept;
 }
 

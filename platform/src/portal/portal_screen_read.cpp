@@ -4,12 +4,12 @@
 #include "portal/portal_picture.h"
 #include "portal/portal_picture_file.h"
 #include "portal/portal_screenshot.h"
-#include "x11/x11_connection.h"
-#include "x11/x11_output_layout.h"
+#include "x11/connection/x11_connection.h"
+#include "x11/connection/x11_output_layout.h"
 
 namespace portal {
 
-Failure ReadScreenBlock(int x, int y, int width, int height, x11::PixelRows rows, const std::function<void()>& serve,
+Failure ReadScreenBlock(int x, int y, int width, int height, screen::Rows rows, const std::function<void()>& serve,
                         const std::function<bool()>& stop)
 {
     x11::Connection& c = x11::Open();

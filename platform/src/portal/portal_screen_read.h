@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "portal/portal_failure.h"
-#include "x11/x11_screen_blocks.h"
+#include "screen/screen_rows.h"
 
 namespace portal {
 
@@ -16,7 +16,7 @@ namespace portal {
 // read ends with Failure::Stopped (empty: the wait ends only with the answer or its bound).
 // Nothing is written to rows unless the whole block was read. The portal's file is removed once
 // read, when it is the one made for this request.
-Failure ReadScreenBlock(int x, int y, int width, int height, x11::PixelRows rows, const std::function<void()>& serve,
+Failure ReadScreenBlock(int x, int y, int width, int height, screen::Rows rows, const std::function<void()>& serve,
                         const std::function<bool()>& stop = {});
 
 }  // namespace portal

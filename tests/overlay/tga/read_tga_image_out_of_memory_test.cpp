@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <new>
 #include <vector>
 
 #include "read_tga_image.h"
 #include "run_in_child.h"
+#include "tga_file.h"
 #include "tga_file_bytes.h"
 #include "tga_read_test.h"
 
@@ -37,9 +37,7 @@ std::size_t MappedBytes()
 
 bool Write(const std::vector<std::uint8_t>& bytes)
 {
-    std::ofstream file{kTgaFileName, std::ios::binary | std::ios::trunc};
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return file.good();
+    return testing_tga::WriteFile(kTgaFileName, bytes);
 }
 
 TEST_F(TgaReadTest, BlockThatCannotBeAllocatedIsOutOfMemory)

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <vector>
 
-#include "open_descriptor_count.h"
+#include "open_files.h"
 #include "read_tga_image.h"
 #include "run_in_child.h"
 #include "tga_file_bytes.h"
@@ -178,9 +178,9 @@ TEST_F(TgaReadTest, UnreadableFileIsNoFile)
         }
         TgaHeader header;
         std::memset(&header, kUntouchedHeaderByte, sizeof header);
-        const std::size_t before = OpenDescriptorCount();
+        const std::size_t before = testing_support::OpenFileCount();
         const TgaImage image = ReadTgaImage(header);
-        const std::size_t after = OpenDescriptorCount();
+        const std::size_t after = testing_support::OpenFileCount();
         if (image.result != TgaReadResult::NoFile || image.pixels) {
             return int{kNotNoFile};
         }

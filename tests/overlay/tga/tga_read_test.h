@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "read_tga_image.h"
+#include "scratch_directory.h"
 
 // Each test runs in a fresh temporary folder, made the current directory for the test, so that the
 // reader's "test.tga" is the file the test put there. The folder and all in it go afterwards.
+// Files are written with the tests' TGA file writer, and open files counted as the other tests
+// count them.
 class TgaReadTest : public ::testing::Test {
 protected:
     // Every byte of the header before a read, so that both "left untouched" and "zeroed" show.
@@ -27,6 +30,6 @@ protected:
     const std::filesystem::path& Directory() const { return directory_; }
 
 private:
-    std::filesystem::path previous_;
+    ScratchDirectory scratch_{"quarrin-tga"};
     std::filesystem::path directory_;
 };

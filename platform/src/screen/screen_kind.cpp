@@ -1,0 +1,146 @@
+#include "screen/screen_kind.h"
+
+#include <X11/extensions/XInput.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+
+#include "x11/connection/x11_connection.h"
+#include "x11/connection/x11_error_trap.h"
+#include "x11/connection/x11_output_layout.h"
+
+namespace screen {
+
+namespace {
+
+std::optional<ScreenKind> g_forced;
+
+bool IsXWaylandOutputName(const std::string& name)
+{
+    constexpr std::string_view kPrefix = "XWAYLAND";
+    if (name.size() <= kPrefix.size() || name.compare(0, kPrefix.size(), kPrefix) != 0)
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(kPrefix.size()), name.end(),
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+// "xwayland-", a kind of device (letters, dashes, spaces: "pointer", "relative-pointer", "tablet
+// stylus"), a colon and a number.
+bool IsXWaylandDeviceName(const std::string& name)
+{
+    constexpr std::string_view kPrefix = "xwayland-";
+    const std::size_t colon = name.rfind(':');
+    if (name.compare(0, kPrefix.size(), kPrefix) != 0 || colon == std::string::npos || colon <= kPrefix.size() ||
+        colon + 1 == name.size())
+        return false;
+    const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+    const auto kindLetter = [](char c) { return (c >= 'a' && c <= 'z') || c == '-' || c == ' '; };
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(kPrefix.size()),
+                       name.begin() + static_cast<std::ptrdiff_t>(colon), kindLetter) &&
+           std::all_of(name.begin() + static_cast<std::ptrdiff_t>(colon + 1), name.end(), digit);
+}
+
+bool HasExtension(const x11::Connection& c, const char* name)
+{
+    int opcode = 0, firstEvent = 0, firstError = 0;
+    return XQueryExtension(c.display, name, &opcode, &firstEvent, &firstError) == True;
+}
+
+// The names of the server's input devices; none without XInput. Asked whether the extension is
+// there first: libXi prints a line of its own on a server that lacks it.
+std::vector<std::string> InputDeviceNames(const x11::Connection& c)
+{
+    std::vector<std::string> names;
+    if (!HasExtension(c, "XInputExtension"))
+        return names;
+    x11::ErrorTrap trap(c.display);
+    int count = 0;
+    XDeviceInfo* devices = XListInputDevices(c.display, &count);
+    if (devices == nullptr)
+        return names;
+    for (int i = 0; i < count; ++i)
+        if (devices[i].name != nullptr)
+            names.emplace_back(devices[i].name);
+    XFreeDeviceList(devices);
+    return names;
+}
+
+bool CompositorSelectionOwned(const x11::Connection& c)
+{
+    return XGetSelectionOwner(c.display, c.atoms.compositorSelection) != 0;
+}
+
+bool WaylandDisplaySet()
+{
+    const char* value = std::getenv("WAYLAND_DISPLAY");
+    return value != nullptr && *value != '\0';
+}
+
+// What does not change while the connection lasts: the server is XWayland or it is not.
+const ScreenFacts& ServerFacts()
+{
+    static const ScreenFacts facts = [] {
+        const x11::Connection& c = x11::Open();
+        ScreenFacts gathered;
+        gathered.outputNames = x11::OutputNames();
+        gathered.waylandDisplaySet = WaylandDisplaySet();
+        gathered.xwaylandExtension = HasExtension(c, "XWAYLAND");
+        gathered.inputDeviceNames = InputDeviceNames(c);
+        return gathered;
+    }();
+    return facts;
+}
+
+}  // namespace
+
+ScreenKind DecideScreenKind(const ScreenFacts& facts)
+{
+    if (facts.xwaylandExtension)
+        return ScreenKind::XWayland;
+    if (std::any_of(facts.outputNames.begin(), facts.outputNames.end(), IsXWaylandOutputName))
+        return ScreenKind::XWayland;
+    if (std::any_of(facts.inputDeviceNames.begin(), facts.inputDeviceNames.end(), IsXWaylandDeviceName))
+        return ScreenKind::XWayland;
+    if (facts.outputNames.empty() && facts.waylandDisplaySet)
+        return ScreenKind::XWayland;
+    return facts.compositorSelectionOwned ? ScreenKind::Composited : ScreenKind::PlainX;
+}
+
+ScreenFacts GatherScreenFacts()
+{
+    ScreenFacts facts = ServerFacts();
+    facts.compositorSelectionOwned = CompositorSelectionOwned(x11::Open());
+    return facts;
+}
+
+ScreenKind CurrentScreenKind()
+{
+    if (g_forced)
+        return *g_forced;
+    return DecideScreenKind(GatherScreenFacts());
+}
+
+void ForceScreenKind(ScreenKind kind)
+{
+    g_forced = kind;
+}
+
+void ClearForcedScreenKind()
+{
+    g_forced.reset();
+}
+
+const char* ScreenKindName(ScreenKind kind)
+{
+    switch (kind) {
+    case ScreenKind::PlainX: return "a plain X screen";
+    case ScreenKind::Composited: return "a composited X screen";
+    case ScreenKind::XWayland: return "XWayland";
+    }
+    return "?";
+}
+
+}  // namespace screen

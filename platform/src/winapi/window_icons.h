@@ -1,6 +1,0 @@
-#pragma once
-
-#include "winapi/window_record.h"
-
-// Tells the window manager the window's big and small icons (_NET_WM_ICON).
-void PublishWindowIcons(WindowRecord* window);
