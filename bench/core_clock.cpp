@@ -3,12 +3,11 @@
 #include <chrono>
 #include <cstdint>
 
-double CoreCyclesPerNanosecond()
+double CoreCyclesPerNanosecond(unsigned passCount)
 {
 #if defined(__x86_64__) || defined(__i386__)
     // 8 adds a pass, each waiting for the one before; the loop's own count runs beside them.
-    constexpr std::uint32_t kPasses = 4096;
-    std::uint32_t passes = kPasses;
+    std::uint32_t passes = passCount;
     std::uint32_t chain = 0;
     const auto start = std::chrono::steady_clock::now();
     asm volatile(
@@ -28,8 +27,9 @@ double CoreCyclesPerNanosecond()
         : "cc");
     const auto end = std::chrono::steady_clock::now();
     const double ns = std::chrono::duration<double, std::nano>(end - start).count();
-    return ns > 0 ? 8.0 * kPasses / ns : 0;
+    return ns > 0 && passCount > 0 ? 8.0 * passCount / ns : 0;
 #else
+    static_cast<void>(passCount);
     return 0;
 #endif
 }

@@ -5,4 +5,6 @@
 // machines seldom expose the hardware cycle counter, and the time-stamp counter ticks at a
 // fixed rate whatever the core's clock, so the benchmark times this beside the rows and turns
 // their nanoseconds into cycles with it. 0 on processors it cannot time.
-double CoreCyclesPerNanosecond();
+// passes: how many times the chain's 8 adds run; a longer chain is steadier and takes longer
+// (4096 passes take about 10 microseconds).
+double CoreCyclesPerNanosecond(unsigned passes = 4096);
