@@ -168,6 +168,10 @@ bool ReadIntoSharedPixmap(Drawable drawable, Pixmap pixmap, int x, int y, int wi
     ErrorTrap trap(c.display);
     // From the root the copy must include the windows on it.
     CopyRows(drawable, pixmap, RootGc(), x, y, rows.sharedX, rows.sharedY, width, height, rows.stride < 0);
+    // The pages of a new segment are made on both sides at its first read: ours while the server
+    // makes its own in the copies.
+    XFlush(c.display);
+    rows.shared->MakePages();
     // A copy from a drawable that cannot be read (a window not shown, a root the server does not
     // let clients read) gives no error; a one-pixel read of the same place does, and is the round
     // trip that waits for the copies, and brings the server's answer to the segment's attach and
@@ -182,6 +186,7 @@ bool WriteFromSharedPixmap(Drawable drawable, Pixmap pixmap, GC gc, int x, int y
                            screen::Rows rows)
 {
     Connection& c = Open();
+    rows.shared->MakePages();  // the caller's writes have made most of them
     ErrorTrap trap(c.display);
     if (rows.stride < 0) {
         for (int row = 0; row < height; ++row)

@@ -78,8 +78,6 @@ std::unique_ptr<SharedSegment> TakeSharedSegment(std::size_t bytes)
         segment->m_info.shmaddr = nullptr;
         return nullptr;
     }
-    // The server's first write to each page of its own mapping still faults, but finds the page.
-    memory::PrepareFreshPages(segment->m_info.shmaddr, bytes);
     segment->m_bytes = bytes;
     segment->m_info.readOnly = False;
     // Xlib's shared-memory calls (XShmGetImage, XShmPutImage) name the segment by this id; the
@@ -157,6 +155,14 @@ Pixmap SharedSegment::PixmapOf(int width, int height)
     return m_pixmap;
 }
 
+void SharedSegment::MakePages()
+{
+    if (m_pagesMade)
+        return;
+    m_pagesMade = true;
+    memory::PrepareFreshPages(m_info.shmaddr, m_bytes);
+}
+
 bool SharedSegment::Refused()
 {
     Connection& c = Open();
@@ -193,6 +199,7 @@ std::unique_ptr<SharedImage> SharedImage::Create(int width, int height)
         TakeSharedSegment(static_cast<std::size_t>(shared->m_image->bytes_per_line) * static_cast<std::size_t>(height));
     if (shared->m_segment == nullptr)
         return nullptr;
+    shared->m_segment->MakePages();
     shared->m_image->data = shared->m_segment->Address();
     shared->m_image->obdata = reinterpret_cast<char*>(shared->m_segment->Info());
     return shared;

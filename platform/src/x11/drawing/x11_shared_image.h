@@ -41,6 +41,9 @@ public:
     bool Refused();
     // Whether an answer taken so far said so; never waits.
     bool KnownRefused() const { return m_refused; }
+    // Makes our side's pages of a new segment at once, rather than a fault a page as each is first
+    // touched: best while the server is busy with the segment's first read, which makes its own.
+    void MakePages();
 
 private:
     friend std::unique_ptr<SharedSegment> TakeSharedSegment(std::size_t bytes);
@@ -56,6 +59,7 @@ private:
     xcb_void_cookie_t m_pixmapMade{};
     bool m_pixmapAnswered = true;
     int m_pixmapWidth = 0, m_pixmapHeight = 0;
+    bool m_pagesMade = false;
 };
 
 // Whether the server can attach our memory here: it has the extension, the link may be local,
