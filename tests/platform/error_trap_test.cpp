@@ -131,7 +131,9 @@ TEST_F(ErrorTrap, OpensAndClosesWithoutARequest)
     EXPECT_EQ(InChild([](x11::Connection& c) {
                   AcceptedRequest(c);  // a request the server has not answered for
                   const unsigned long next = NextRequest(c.display);
-                  { x11::ErrorTrap trap(c.display); }
+                  {
+                      x11::ErrorTrap trap(c.display);
+                  }
                   return NextRequest(c.display) == next ? kAsExpected : 1;
               }),
               kAsExpected)

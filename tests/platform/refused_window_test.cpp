@@ -126,9 +126,8 @@ TEST_P(RefusedDialogWindow, MakesTheDialogFailBeforeItIsShown)
         << "1: the box ran; 2: the failure was not told; 3: a window of it was left; 4: errors nobody took";
 }
 
-INSTANTIATE_TEST_SUITE_P(Which, RefusedDialogWindow, testing::Values(0, 1),
-                         [](const testing::TestParamInfo<int>& p) {
-                             return p.param == 0 ? std::string("TheDialogsOwn") : std::string("AControls");
-                         });
+INSTANTIATE_TEST_SUITE_P(Which, RefusedDialogWindow, testing::Values(0, 1), [](const testing::TestParamInfo<int>& p) {
+    return p.param == 0 ? std::string("TheDialogsOwn") : std::string("AControls");
+});
 
 }  // namespace
