@@ -110,6 +110,8 @@ SharedSegment::~SharedSegment()
             // and says so with an error that is nobody's. The server's side goes when it reads
             // this; ours at once, and the system removes the segment when both have.
             Connection& c = Open();
+            if (!m_attachAnswered)
+                xcb_discard_reply(c.xcb, m_attach.sequence);
             xcb_discard_reply(c.xcb, xcb_shm_detach_checked(c.xcb, static_cast<xcb_shm_seg_t>(m_info.shmseg)).sequence);
             xcb_flush(c.xcb);
         }
