@@ -23,7 +23,8 @@ CommandDesktop* g_desktop = nullptr;
 TgaHeader g_header{};
 std::atomic<int> g_paints{0};
 std::atomic<int> g_clicks{0};
-int g_clicksInPress = 0;
+int g_clicksDuringPress = 0;
+int g_clicksAfterPress = 0;
 bool g_clickReachedAfterwards = false;
 std::chrono::steady_clock::time_point g_pressStart;
 std::chrono::milliseconds g_pressDuration{0};
@@ -31,8 +32,14 @@ std::chrono::milliseconds g_pressDuration{0};
 LRESULT OwnerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_PAINT) {
+        static const HBRUSH mark = CreateSolidBrush(RGB(0xc8, 0x1e, 0x28));
         PAINTSTRUCT paint;
-        BeginPaint(window, &paint);
+        HDC dc = BeginPaint(window, &paint);
+        RECT client;
+        GetClientRect(window, &client);
+        const testing_x11::Geometry m = OwnerMark(client.right, client.bottom);
+        const RECT place{m.x, m.y, m.x + m.width, m.y + m.height};
+        FillRect(dc, &place, mark);
         EndPaint(window, &paint);
         ++g_paints;
         return 0;
@@ -130,9 +137,14 @@ int OwnerPaints()
     return g_paints.load();
 }
 
-int OwnerClicks()
+int OwnerClicksDuringPress()
 {
-    return g_clicksInPress;
+    return g_clicksDuringPress;
+}
+
+int OwnerClicksAfterPress()
+{
+    return g_clicksAfterPress;
 }
 
 bool ClickReachedOwnerAfterwards()
@@ -193,18 +205,20 @@ int Press(const std::function<void(unsigned long ownerWindow)>& meanwhile)
     RunOverlayTestCommand(owner, g_header);
     g_pressDuration =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - g_pressStart);
+    g_clicksDuringPress = g_clicks.load();
     if (side.joinable())
         side.join();
     done = true;
     closer.join();
-    // Input the program kept while it was busy would reach the owner now.
+    // Input the program kept while it was busy reaches the owner now.
     testing_x11::PumpPending();
-    g_clicksInPress = g_clicks.load();
+    const int clicks = g_clicks.load();
+    g_clicksAfterPress = clicks - g_clicksDuringPress;
     g_clickReachedAfterwards = false;
     if (meanwhile && ownerWindow != 0) {
         const testing_x11::Geometry geometry = probe.GeometryOf(ownerWindow);
         probe.Click(geometry.x + geometry.width / 2, geometry.y + geometry.height / 2);
-        g_clickReachedAfterwards = testing_x11::PumpUntil([] { return g_clicks.load() > g_clicksInPress; });
+        g_clickReachedAfterwards = testing_x11::PumpUntil([clicks] { return g_clicks.load() > clicks; });
     }
     DestroyWindow(window);
     testing_x11::PumpPending();

@@ -55,10 +55,19 @@ int Press(const std::function<void(unsigned long ownerWindow)>& meanwhile = {});
 std::chrono::steady_clock::time_point LastPressStart();
 std::chrono::milliseconds LastPressDuration();
 
-// What reached the owner's window procedure during the last press (and the messages it left
-// queued): paints, and clicks.
+// What reached the owner's window procedure during the last press: paints; clicks handled
+// while the command ran, and clicks it left queued, handled once it was over.
 int OwnerPaints();
-int OwnerClicks();
+int OwnerClicksDuringPress();
+int OwnerClicksAfterPress();
+// Where the owner paints a mark of its own over its background, in the middle of its client area
+// (a tiling desktop gives it the size it likes), and the mark's pixel as the screen shows it:
+// what tells that its painting is on the screen.
+inline testing_x11::Geometry OwnerMark(int clientWidth, int clientHeight)
+{
+    return {clientWidth / 2 - 50, clientHeight / 2 - 25, 100, 50};
+}
+inline constexpr std::uint32_t kOwnerMarkPixel = 0x00c81e28;
 // Whether, after the last press with meanwhile, a click on the owner reached it: the control that
 // shows clicks can reach it at all.
 bool ClickReachedOwnerAfterwards();
