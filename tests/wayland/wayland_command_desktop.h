@@ -51,6 +51,14 @@ testing_x11::Block ShownAtXPixels(int x, int y, int width, int height);
 // a thread of its own with the owner's X window, and the press waits for it before it ends.
 int Press(const std::function<void(unsigned long ownerWindow)>& meanwhile = {});
 
+// Presses of Test as a user makes them on the dialog: a Test push button on an owner window of
+// ours, whose click runs the command, clicked through XTest count times, apart from one another,
+// by a thread of its own while this one pumps the platform's queue. Returns how many commands ran
+// by the time count had run or the time was up; the message boxes shown (each closed as a user
+// would) in boxes, and how long the clicks took from the first press to the last release in
+// clicking.
+int ClickTest(int count, std::chrono::milliseconds apart, int& boxes, std::chrono::milliseconds& clicking);
+
 // When the last press's command began, and how long it ran.
 std::chrono::steady_clock::time_point LastPressStart();
 std::chrono::milliseconds LastPressDuration();
