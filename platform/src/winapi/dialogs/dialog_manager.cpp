@@ -197,7 +197,7 @@ INT_PTR RunModalDialog(const DialogTemplate& dialogTemplate, HWND ownerHandle, D
     // The run ends when EndDialog is called or the window goes away some other way. A handler
     // that waits for something outside the program (the desktop, asked for the screen) stops
     // waiting when the user cancels the dialog meanwhile, and the cancel then ends the run.
-    const ModalEndWatch cancelWatch([dialog] { return CancelQueuedFor(dialog); });
+    const ModalEndWatch cancelWatch(CancelQueuedFor, dialog);
     for (;;) {
         const DialogState* state = DialogStateOf(LiveWindow(dialog));
         if (state == nullptr || state->ended)

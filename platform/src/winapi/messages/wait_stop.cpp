@@ -1,19 +1,23 @@
 #include "winapi/messages/wait_stop.h"
 
-#include <utility>
 #include <vector>
 
 namespace {
 
+struct Watch {
+    bool (*endQueued)(HWND window);
+    HWND window;
+};
+
 // The running modal loops' watches, outermost first. A loop's watch goes when it ends, and loops
 // end innermost first.
-std::vector<std::function<bool()>> g_watches;
+std::vector<Watch> g_watches;
 
 }  // namespace
 
-ModalEndWatch::ModalEndWatch(std::function<bool()> endQueued)
+ModalEndWatch::ModalEndWatch(bool (*endQueued)(HWND window), HWND window)
 {
-    g_watches.push_back(std::move(endQueued));
+    g_watches.push_back(Watch{endQueued, window});
 }
 
 ModalEndWatch::~ModalEndWatch()
@@ -23,5 +27,7 @@ ModalEndWatch::~ModalEndWatch()
 
 bool WaitShouldStop()
 {
-    return !g_watches.empty() && g_watches.back() && g_watches.back()();
+    if (g_watches.empty() || g_watches.back().endQueued == nullptr)
+        return false;
+    return g_watches.back().endQueued(g_watches.back().window);
 }

@@ -8,12 +8,14 @@
 // the wait asks the innermost one. The input stays queued and ends the loop as usual once the
 // wait is over.
 
-#include <functional>
+#include "win/types.h"
 
-// Registers, for its life, whether the input queued now would end the modal loop that made it.
+// Registers, for its life, how to tell whether the input queued now would end the modal loop that
+// made it: endQueued(window) for the loop's window. A function of the loop's kind, not of the
+// loop, so that nothing here calls back into the loop's own code.
 class ModalEndWatch {
 public:
-    explicit ModalEndWatch(std::function<bool()> endQueued);
+    ModalEndWatch(bool (*endQueued)(HWND window), HWND window);
     ~ModalEndWatch();
     ModalEndWatch(const ModalEndWatch&) = delete;
     ModalEndWatch& operator=(const ModalEndWatch&) = delete;
