@@ -38,12 +38,15 @@ test: build
 run: build
 	@tools/run.sh $(BUILD)
 
+# The blend bench writes Google Benchmark's JSON; the press bench's tables are kept as printed;
+# Debian's python3 (python3-matplotlib) draws both into docs/bench.png.
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target quarrin_bench quarrin_press_bench quarrin_kernel_cycles quarrin_program_bench
-	@$(BUILD)/bench/quarrin_bench
+	@$(BUILD)/bench/quarrin_bench --benchmark_out=$(BUILD)/bench/blend.json --benchmark_out_format=json
 	@$(BUILD)/bench/quarrin_kernel_cycles
-	@$(BUILD)/bench/quarrin_press_bench
+	@$(BUILD)/bench/quarrin_press_bench > $(BUILD)/bench/press.txt; status=$$?; cat $(BUILD)/bench/press.txt; exit $$status
 	@$(BUILD)/bench/quarrin_program_bench
+	@/usr/bin/python3 tools/plot_bench.py $(BUILD)/bench/blend.json $(BUILD)/bench/press.txt docs/bench.png
 
 install: build
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"

@@ -29,6 +29,7 @@
 
 #include "blend_pixels_mmx.h"
 #include "child_process.h"
+#include "core_clock.h"
 #include "run_in_child.h"
 
 namespace {
@@ -39,29 +40,11 @@ constexpr char kKernelSymbol[] = "_Z14BlendPixelsMmxiiiiPjPKh";
 
 using Clock = std::chrono::steady_clock;
 
-// Cycles a nanosecond: 2^21 dependent additions, eight a pass, and the loop's own decrement
-// beside them in parallel.
+// Cycles a nanosecond, from a chain of 2^21 dependent additions: long enough to be steady beside
+// a 1024x1024 kernel turn.
 double CoreGigahertz()
 {
-#if defined(__x86_64__) || defined(__i386__)
-    constexpr long kPasses = 1L << 18;
-    long passes = kPasses;
-    unsigned long sum = 0;
-    const auto start = Clock::now();
-    asm volatile(
-        "1:\n\t"
-        "add $1, %0\n\tadd $1, %0\n\tadd $1, %0\n\tadd $1, %0\n\t"
-        "add $1, %0\n\tadd $1, %0\n\tadd $1, %0\n\tadd $1, %0\n\t"
-        "dec %1\n\t"
-        "jnz 1b\n\t"
-        : "+r"(sum), "+r"(passes)
-        :
-        : "cc");
-    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-    return static_cast<double>(kPasses) * 8.0 / ns;
-#else
-    return 0;
-#endif
+    return CoreCyclesPerNanosecond(1U << 18);
 }
 
 // Mixed alpha, as in the kernel's table: a quarter 0, a quarter 255, the rest between, in random

@@ -31,6 +31,7 @@ packages=(
   desktop-file-utils man-db                  # the install test: desktop-file-validate, man -l
   lintian appstream binutils                 # the install test: lintian on the package, appstreamcli, readelf
   python3-png                                # res/make_icon.py writes the PNG icons
+  python3-matplotlib                         # make bench draws its JSON as docs/bench.png
 )
 
 # Two whole desktops: only when asked for.
