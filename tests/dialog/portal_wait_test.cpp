@@ -206,8 +206,8 @@ TEST_P(EndingTheWait, EndsItAtOnceWithNoBoxClosesTheRequestAndCancelsTheDialog)
         dialogPlace = p.GeometryOf(d.DialogWindow());
         SteadyClick(p, d.CentreOf(IDC_TEST));
         ASSERT_TRUE(WaitForQuestions(p, 1)) << "the press did not ask the portal";
-        ending.act(d);
         const auto acted = Clock::now();
+        ending.act(d);
         EXPECT_TRUE(p.WaitFor([&] {
             boxSeen = boxSeen || !p.FindTopLevels(kBoxCaption).empty();
             return !p.IsShown(d.DialogWindow());
