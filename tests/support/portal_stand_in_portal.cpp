@@ -44,9 +44,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
-
 #include <csetjmp>
+#include <csignal>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
