@@ -131,7 +131,9 @@ void RunOverlayTestCommand(CWnd& owner, TgaHeader& header)
         return;
     // The message comes once everything the press took is released.
     const PressEnd end = CopyBlendAndDrawBack(image);
-    if (end.message == nullptr)
+    // A read the user ended (Escape, Cancel or the close box while the desktop was still being
+    // asked for the screen) is no fault to report: what the user did comes next.
+    if (end.message == nullptr || end.reason == ERROR_SCREEN_READ_STOPPED)
         return;
     if (end.reason == ERROR_SUCCESS)
         ShowError(owner, end.message);

@@ -139,6 +139,9 @@ ModalRun RunModal(ObservedBlendDlg& dialog, const std::function<void(DialogDrive
         }
     });
     run.result = dialog.DoModal();
+    // What DoModal sent last (its window's destruction) reaches the server now, not whenever this
+    // thread next calls the platform: the driver may be watching the dialog go.
+    XFlush(x11::Open().display);
     dialog.EndOfRun();
     ended = true;
     driverThread.join();

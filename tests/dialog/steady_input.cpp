@@ -63,6 +63,20 @@ void SteadyKey(testing_x11::Probe& p, unsigned long keysym, bool withShift)
         KeyEvent(p, shift, false);
 }
 
+void SteadyKeyDown(testing_x11::Probe& p, unsigned long keysym)
+{
+    const KeyCode code = XKeysymToKeycode(p.Connection(), keysym);
+    ASSERT_NE(code, 0) << "no key for keysym " << keysym;
+    KeyEvent(p, code, true);
+}
+
+void SteadyKeyUp(testing_x11::Probe& p, unsigned long keysym)
+{
+    const KeyCode code = XKeysymToKeycode(p.Connection(), keysym);
+    ASSERT_NE(code, 0) << "no key for keysym " << keysym;
+    KeyEvent(p, code, false);
+}
+
 void SteadyMove(testing_x11::Probe& p, const ScreenPoint& to)
 {
     XTestFakeMotionEvent(p.Connection(), DefaultScreen(p.Connection()), to.x, to.y, CurrentTime);

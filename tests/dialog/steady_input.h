@@ -9,6 +9,9 @@
 #include "x11_probe.h"
 
 void SteadyKey(testing_x11::Probe& p, unsigned long keysym, bool withShift = false);
+// One half of a keystroke, for a key held across other input.
+void SteadyKeyDown(testing_x11::Probe& p, unsigned long keysym);
+void SteadyKeyUp(testing_x11::Probe& p, unsigned long keysym);
 void SteadyMove(testing_x11::Probe& p, const ScreenPoint& to);
 void SteadyPress(testing_x11::Probe& p, const ScreenPoint& at);
 void SteadyRelease(testing_x11::Probe& p, const ScreenPoint& at);

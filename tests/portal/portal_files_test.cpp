@@ -28,7 +28,6 @@ using portal::Failure;
 testing::Environment* const g_environment = UseServerAndBus();
 
 constexpr int kX = 100, kY = 100, kWidth = 64, kHeight = 48;
-constexpr const char* kWlrFile = "/tmp/out.png";
 
 std::unique_ptr<testing_portal::StandInPortal> StartPortal(const testing_portal::StandInOptions& options)
 {
@@ -65,14 +64,11 @@ std::vector<char> Bytes(const std::string& path)
 class DesktopPortal : public testing::TestWithParam<const char*> {};
 
 // GNOME's portal leaves ~/Pictures/Screenshot.png (then -1, -2...), KDE's
-// ~/Pictures/Screenshot_<date>_<time>.png, the wlroots back end /tmp/out.png, one per press.
+// ~/Pictures/Screenshot_<date>_<time>.png, the wlroots back end out.png in the temporary folder
+// (the stand-in's own), one per press.
 TEST_P(DesktopPortal, TenPressesLeaveNoPictureBehind)
 {
     const std::string style = GetParam();
-    // This binary takes its turn with the other users of /tmp/out.png; one left over from an
-    // interrupted run would be older than any press, and so rightly kept.
-    if (style == "wlr")
-        unlink(kWlrFile);
     portal::SetAnswerBound(std::chrono::seconds(30));
     testing_portal::StandInOptions options;
     options.picture = style;
@@ -92,6 +88,7 @@ TEST_P(DesktopPortal, TenPressesLeaveNoPictureBehind)
         EXPECT_NE(lstat(picture.c_str(), &status), 0) << picture << " was left behind";
     }
     EXPECT_TRUE(FilesIn(portal->Pictures()).empty());
+    EXPECT_TRUE(FilesIn(portal->TemporaryFolder()).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, DesktopPortal, testing::Values("gnome", "kde", "wlr"),

@@ -13,6 +13,9 @@
 //     no-uri              answers 0 with no uri
 //     malformed           answers with a Response of another signature
 //     never               replies and never answers; records a Close of the request
+//     when-told           replies, and answers each request still open when the stand-in is sent
+//                         SIGUSR1 (the picture is made then, as a person's answer would have it
+//                         made); records a Close of the request, which is then never answered
 //     silent              never replies
 //     leave-before-reply  leaves the bus without replying
 //     leave-after-reply   replies, then leaves the bus
@@ -21,21 +24,28 @@
 //   --picture WHERE       where the picture goes, as the desktops' portals put it
 //     gnome               ~/Pictures/Screenshot.png, or Screenshot-N.png with the first free N
 //     kde                 ~/Pictures/Screenshot_YYYYMMDD_HHMMSS.png
-//     wlr                 /tmp/out.png, written over
+//     wlr                 out.png in the temporary folder ($TMPDIR, else /tmp), written over
+//     screen              as gnome, of what the X screen (DISPLAY) shows when the answer is made,
+//                         as a desktop's portal shows what the monitor shows
 //     bomb                ~/Pictures/bomb.png: 8900 x 8900 pixels (79 million) in a few kilobytes
 //     small               ~/Pictures/small.png, 50 x 50
 //     garbage             ~/Pictures/garbage.png, 200 bytes that are no PNG
 //     given               none made: the answer names --given FILE as it is
-//   --size WxH            the picture's size (the pattern of portal_picture_pattern.h); 1024x768
+//   --size WxH            the picture's size (the pattern of portal_picture_pattern.h); 1024x768;
+//                         a picture of the screen has the screen's
 //
 // Each call is recorded: "asked: TOKEN", "picture: FILE", "forged: PATH", "replied: PATH",
 // "closed: PATH".
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csetjmp>
+#include <csignal>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -55,6 +65,14 @@ constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
 constexpr const char* kRequestFolder = "/org/freedesktop/portal/desktop/request";
 constexpr const char* kRequestInterface = "org.freedesktop.portal.Request";
 
+// A request that stays open until it is answered later or closed: its object, where Close is called.
+struct OpenRequest {
+    std::string caller;
+    std::string path;
+    bool closed = false;
+    bool answered = false;
+};
+
 struct Portal {
     sd_bus* bus = nullptr;
     std::string answer;
@@ -65,10 +83,11 @@ struct Portal {
     int ownPaths = 0;
     bool leave = false;
     std::vector<sd_bus_message*> unanswered;  // kept so that no reply is ever sent
-    std::list<std::string> closable;          // the request objects of "never", for Close
+    std::list<OpenRequest> open;              // the requests of "never" and "when-told"
 };
 
 Portal g_portal;
+volatile std::sig_atomic_t g_told = 0;  // SIGUSR1 came: answer the open requests
 
 std::string Home()
 {
@@ -82,18 +101,58 @@ bool Exists(const std::string& path)
     return lstat(path.c_str(), &status) == 0;
 }
 
-bool WritePattern(const std::string& path, int width, int height)
+bool WritePixels(const std::string& path, int width, int height, const std::vector<std::uint32_t>& pixels)
 {
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            pixels[static_cast<std::size_t>(y) * width + x] = 0xff000000u | testing_portal::PortalPattern(x, y);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
     image.format = PNG_FORMAT_BGRA;
     return png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr) != 0;
+}
+
+bool WritePattern(const std::string& path, int width, int height)
+{
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels[static_cast<std::size_t>(y) * width + x] = 0xff000000u | testing_portal::PortalPattern(x, y);
+    return WritePixels(path, width, height, pixels);
+}
+
+// What the X screen shows now, every window on it included, as opaque B, G, R, A pixels. Only the
+// 24-bit true-colour screens the tests run.
+bool WriteScreen(const std::string& path)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    const int screen = DefaultScreen(display);
+    const int width = DisplayWidth(display, screen), height = DisplayHeight(display, screen);
+    const Visual* visual = DefaultVisual(display, screen);
+    XImage* shot = visual->red_mask == 0xff0000 && visual->green_mask == 0xff00 && visual->blue_mask == 0xff
+                       ? XGetImage(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(width),
+                                   static_cast<unsigned>(height), AllPlanes, ZPixmap)
+                       : nullptr;
+    bool written = false;
+    if (shot != nullptr) {
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels[static_cast<std::size_t>(y) * width + x] =
+                    0xff000000u | static_cast<std::uint32_t>(XGetPixel(shot, x, y) & 0xffffff);
+        XDestroyImage(shot);
+        written = WritePixels(path, width, height, pixels);
+    }
+    XCloseDisplay(display);
+    return written;
+}
+
+// Where the temporary folder is, as a program that writes its files there finds it.
+std::string TemporaryFolder()
+{
+    const char* folder = std::getenv("TMPDIR");
+    return folder != nullptr && *folder != '\0' ? folder : "/tmp";
 }
 
 // A one-bit grey picture of zeros, row by row: 79 million pixels in a few kilobytes, which a
@@ -129,10 +188,16 @@ std::string MakePicture()
     const std::string pictures = Home() + "/Pictures";
     mkdir(pictures.c_str(), 0700);
     std::string path;
-    if (g_portal.picture == "gnome") {
+    if (g_portal.picture == "gnome" || g_portal.picture == "screen") {
         path = pictures + "/Screenshot.png";
         for (int n = 1; Exists(path); ++n)
             path = pictures + "/Screenshot-" + std::to_string(n) + ".png";
+        if (g_portal.picture == "screen") {
+            if (!WriteScreen(path))
+                return {};
+            Record("picture: " + path);
+            return path;
+        }
     } else if (g_portal.picture == "kde") {
         char stamp[32];
         const std::time_t now = std::time(nullptr);
@@ -141,7 +206,7 @@ std::string MakePicture()
         std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &local);
         path = pictures + "/Screenshot_" + stamp + ".png";
     } else if (g_portal.picture == "wlr") {
-        path = "/tmp/out.png";
+        path = TemporaryFolder() + "/out.png";
     } else if (g_portal.picture == "bomb") {
         path = pictures + "/bomb.png";
         if (!WriteBomb(path))
@@ -220,7 +285,9 @@ void Forge(const std::string& caller, const std::string& path)
 
 int CloseRequest(sd_bus_message* call, void* data, sd_bus_error*)
 {
-    Record("closed: " + *static_cast<const std::string*>(data));
+    auto* request = static_cast<OpenRequest*>(data);
+    request->closed = true;
+    Record("closed: " + request->path);
     return sd_bus_reply_method_return(call, "");
 }
 
@@ -284,13 +351,14 @@ int Screenshot(sd_bus_message* call, void*, sd_bus_error*)
     }
     if (answer == "forged-first")
         Forge(caller, path);
-    if (answer == "never") {
-        g_portal.closable.push_back(path);
+    const bool later = answer == "never" || answer == "when-told";
+    if (later) {
+        g_portal.open.push_back(OpenRequest{caller, path});
         sd_bus_add_object_vtable(g_portal.bus, nullptr, path.c_str(), kRequestInterface, kRequest,
-                                 &g_portal.closable.back());
+                                 &g_portal.open.back());
     }
     const int r = ReplyPath(call, path);
-    if (r < 0 || answer == "never")
+    if (r < 0 || later)
         return r;
     if (answer == "leave-after-reply") {
         g_portal.leave = true;
@@ -306,6 +374,25 @@ int Screenshot(sd_bus_message* call, void*, sd_bus_error*)
         return SendResponse(g_portal.bus, caller, path, 0, {}, true);
     const std::string picture = MakePicture();
     return SendResponse(g_portal.bus, caller, path, picture.empty() ? 2 : 0, picture);
+}
+
+// The test has said to answer: every request of "when-told" still open gets its picture.
+void AnswerOpenRequests()
+{
+    if (g_portal.answer != "when-told")
+        return;
+    for (OpenRequest& request : g_portal.open) {
+        if (request.closed || request.answered)
+            continue;
+        request.answered = true;
+        const std::string picture = MakePicture();
+        SendResponse(g_portal.bus, request.caller, request.path, picture.empty() ? 2 : 0, picture);
+    }
+}
+
+void OnTold(int)
+{
+    g_told = 1;
 }
 
 int Version(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*)
@@ -345,11 +432,24 @@ int RunPortal(sd_bus* bus, const std::map<std::string, std::string>& options)
         std::fprintf(stderr, "portal_stand_in: cannot be the portal: %s\n", std::strerror(-r));
         return 1;
     }
+    // Told by a signal, which cuts the wait short; a signal that comes just before the wait
+    // starts is seen at the latest when the wait's tenth of a second is over.
+    struct sigaction told {};
+    told.sa_handler = OnTold;
+    sigemptyset(&told.sa_mask);
+    sigaction(SIGUSR1, &told, nullptr);
     while (!g_portal.leave) {
+        if (g_told != 0) {
+            g_told = 0;
+            AnswerOpenRequests();
+        }
         r = sd_bus_process(bus, nullptr);
         if (r < 0)
             break;
-        if (r == 0 && sd_bus_wait(bus, UINT64_MAX) < 0)
+        if (r > 0)
+            continue;
+        r = sd_bus_wait(bus, 100000);
+        if (r < 0 && r != -EINTR)
             break;
     }
     // Leaving: what was never answered goes with the connection.

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -23,14 +25,16 @@ std::unique_ptr<StandInPortal> StandInPortal::Start(const PrivateSessionBus& bus
                                                     std::string& why)
 {
     char folder[] = "/tmp/quarrin-stand-in-XXXXXX";
-    if (mkdtemp(folder) == nullptr || mkdir((std::string(folder) + "/home").c_str(), 0700) != 0) {
+    if (mkdtemp(folder) == nullptr || mkdir((std::string(folder) + "/home").c_str(), 0700) != 0 ||
+        mkdir((std::string(folder) + "/tmp").c_str(), 0700) != 0) {
         why = "cannot make a folder for the stand-in portal";
         return nullptr;
     }
     std::unique_ptr<StandInPortal> portal(new StandInPortal);
     portal->m_folder = folder;
     testing_support::ChildOptions child;
-    child.environment = {{"HOME", portal->Home()}, {"DBUS_SESSION_BUS_ADDRESS", bus.Address()}};
+    child.environment = {
+        {"HOME", portal->Home()}, {"TMPDIR", portal->TemporaryFolder()}, {"DBUS_SESSION_BUS_ADDRESS", bus.Address()}};
     child.log = portal->m_folder + "/stand-in.log";
     std::vector<std::string> arguments = {
         kStandIn,    "portal",
@@ -73,6 +77,11 @@ std::vector<std::string> StandInPortal::Record() const
     for (std::string line; std::getline(file, line);)
         lines.push_back(line);
     return lines;
+}
+
+bool StandInPortal::AnswerOpenRequests() const
+{
+    return m_pid > 0 && kill(m_pid, SIGUSR1) == 0;
 }
 
 bool StandInPortal::Ended()

@@ -1,7 +1,8 @@
 #pragma once
 
 // The stand-in portal (portal_stand_in portal, see portal_stand_in_portal.cpp) on a test's private
-// session bus, with a home folder of its own where it keeps its Pictures folder. Ended by its
+// session bus, with a home folder of its own where it keeps its Pictures folder and a temporary
+// folder (TMPDIR) of its own, so that no two test runs on the machine share a file. Ended by its
 // process id when the object goes.
 
 #include <sys/types.h>
@@ -34,10 +35,13 @@ public:
 
     std::string Home() const { return m_folder + "/home"; }
     std::string Pictures() const { return Home() + "/Pictures"; }
+    std::string TemporaryFolder() const { return m_folder + "/tmp"; }
     // What it was asked and did, one line each ("asked: ...", "picture: ...", "closed: ...").
     std::vector<std::string> Record() const;
     // Whether it has ended (the answers that leave the bus end it).
     bool Ended();
+    // With the answer "when-told": answers the requests open now. False when it cannot be told.
+    bool AnswerOpenRequests() const;
 
 private:
     StandInPortal() = default;

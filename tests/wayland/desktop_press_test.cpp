@@ -171,6 +171,52 @@ TEST(DesktopPress, IsExactAndASecondBlendsOverTheFirstWithTheRingUnchangedAndNoF
                                           "-press.png");
 }
 
+// Three presses of Test within 160 ms, as a user in a hurry makes them: the second and third come
+// while the first waits for the portal, and each is a press of its own once the one before is
+// done, blending over what it drew, as on a plain X screen. After a first press, as a user's
+// earlier one: GNOME takes a while to show a window it has not shown before (the screen overlay
+// the first press makes), and a press that asks for the picture meanwhile gets one without it.
+TEST(DesktopPress, ThreeQuickPressesEachBlendOverTheLast)
+{
+    ASSERT_TRUE(CommandDesktop::Desktop().SetScreenshotPermission(testing_wayland::ScreenshotPermission::Yes));
+    ASSERT_TRUE(ShowPattern(0, 0, 400, 300));
+    const command_test::TgaPicture picture = command_test::VariedPicture(kWidth, kHeight);
+    ASSERT_TRUE(command_test::WriteTestTga(picture));
+    const std::set<std::string> filesBefore = FilesWherePicturesGo();
+    const testing_x11::Block before = ShownAround();
+    ASSERT_EQ(before.width, kAround.width) << "the desktop's screenshot cannot be read";
+    ASSERT_EQ(Press(), 0) << "the first press showed a message box; the reason given: " << ReasonGiven();
+    testing_x11::Block expected = command_test::BlendedOver(picture, before, kAround);
+    testing_x11::Block shown;
+    std::chrono::milliseconds toResult{0};
+    ASSERT_TRUE(WaitUntilAroundShows(expected, shown, toResult)) << "the first press was not exact";
+
+    int boxes = 0;
+    std::chrono::milliseconds clicking{0};
+    const int commands = ClickTest(3, std::chrono::milliseconds(60), boxes, clicking);
+    EXPECT_EQ(boxes, 0) << "a press showed a message box; the reason given: " << ReasonGiven();
+    EXPECT_EQ(commands, 3) << "presses made while the portal was asked were lost";
+    for (int press = 0; press < 3; ++press)
+        expected = command_test::BlendedOver(picture, expected, kAround);
+    const bool exact = WaitUntilAroundShows(expected, shown, toResult);
+    EXPECT_TRUE(exact) << command_test::SameBlock(expected, shown, kAround).message();
+    std::printf(
+        "%s, three presses clicked within %lld ms: %d commands ran in %lld ms, the result %s %lld ms after "
+        "the first began\n",
+        kDesktopName, static_cast<long long>(clicking.count()), commands,
+        static_cast<long long>(LastPressDuration().count()), exact ? "exact" : "NOT exact",
+        static_cast<long long>(toResult.count()));
+
+    std::string left;
+    for (const std::string& file : FilesWherePicturesGo())
+        if (filesBefore.count(file) == 0)
+            left += " " + file;
+    EXPECT_TRUE(left.empty()) << "left behind:" << left;
+    CommandDesktop::Desktop().SaveCapture(QUARRIN_WAYLAND_TEST_OUTPUT_DIR "/wayland-" +
+                                          std::string(kShell == testing_wayland::Shell::Gnome ? "gnome" : "kde") +
+                                          "-three-presses.png");
+}
+
 #if QUARRIN_WAYLAND_SHELL == GNOME
 // GNOME keeps the user's answer in the permission store; a "no" there is a refusal without a
 // dialog. (KDE Plasma 5.27's back end never consults the store: it cannot refuse.)

@@ -51,14 +51,31 @@ testing_x11::Block ShownAtXPixels(int x, int y, int width, int height);
 // a thread of its own with the owner's X window, and the press waits for it before it ends.
 int Press(const std::function<void(unsigned long ownerWindow)>& meanwhile = {});
 
+// Presses of Test as a user makes them on the dialog: a Test push button on an owner window of
+// ours, whose click runs the command, clicked through XTest count times, apart from one another,
+// by a thread of its own while this one pumps the platform's queue. Returns how many commands ran
+// by the time count had run or the time was up; the message boxes shown (each closed as a user
+// would) in boxes, and how long the clicks took from the first press to the last release in
+// clicking.
+int ClickTest(int count, std::chrono::milliseconds apart, int& boxes, std::chrono::milliseconds& clicking);
+
 // When the last press's command began, and how long it ran.
 std::chrono::steady_clock::time_point LastPressStart();
 std::chrono::milliseconds LastPressDuration();
 
-// What reached the owner's window procedure during the last press (and the messages it left
-// queued): paints, and clicks.
+// What reached the owner's window procedure during the last press: paints; clicks handled
+// while the command ran, and clicks it left queued, handled once it was over.
 int OwnerPaints();
-int OwnerClicks();
+int OwnerClicksDuringPress();
+int OwnerClicksAfterPress();
+// Where the owner paints a mark of its own over its background, in the middle of its client area
+// (a tiling desktop gives it the size it likes), and the mark's pixel as the screen shows it:
+// what tells that its painting is on the screen.
+inline testing_x11::Geometry OwnerMark(int clientWidth, int clientHeight)
+{
+    return {clientWidth / 2 - 50, clientHeight / 2 - 25, 100, 50};
+}
+inline constexpr std::uint32_t kOwnerMarkPixel = 0x00c81e28;
 // Whether, after the last press with meanwhile, a click on the owner reached it: the control that
 // shows clicks can reach it at all.
 bool ClickReachedOwnerAfterwards();

@@ -2,8 +2,8 @@
 // read succeeds with black pixels), so it is never read. The Wayland desktop lends its picture
 // through the desktop portal instead. The first read may bring up the desktop's permission
 // dialog; while the answer comes, the program does what it gave the screen to do while it waits
-// (its windows keep painting and take no input). Drawing goes into a screen overlay, which
-// XWayland shows at its place.
+// (its windows keep painting, input is kept for later) and stops waiting when it says so.
+// Drawing goes into a screen overlay, which XWayland shows at its place.
 
 #include <functional>
 
@@ -16,11 +16,11 @@ namespace screen {
 
 namespace {
 
-std::function<void()> g_whileWaiting = [] {};
+Host g_host;
 
 void SetUpPortal(const Host& host)
 {
-    g_whileWaiting = host.whileWaiting ? host.whileWaiting : [] {};
+    g_host = host;
 }
 
 // Why the portal gave no picture, in the window API's words.
@@ -47,8 +47,8 @@ DWORD Reason(portal::Failure failure)
 
 bool ReadThroughPortal(const Block& block, Rows rows)
 {
-    const portal::Failure failure =
-        portal::ReadScreenBlock(block.x, block.y, block.width, block.height, rows, g_whileWaiting);
+    const portal::Failure failure = portal::ReadScreenBlock(block.x, block.y, block.width, block.height, rows,
+                                                            g_host.whileWaiting, g_host.stopWaiting);
     if (failure == portal::Failure::NoFailure)
         return true;
     SetLastError(Reason(failure));

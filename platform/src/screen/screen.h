@@ -18,9 +18,12 @@ struct Block {
 };
 
 // What the program does while a read waits for something outside it, such as the desktop's
-// answer to a request for its picture, which may wait for the user: serve its windows.
+// answer to a request for its picture, which may wait for the user: serve its windows, and say
+// when the user wants the wait to end (asked after each serve; empty: never). A read that is
+// stopped fails with ERROR_SCREEN_READ_STOPPED.
 struct Host {
     std::function<void()> whileWaiting;
+    std::function<bool()> stopWaiting;
 };
 
 // Hands the back ends what the program does while they wait. Called before the first read.

@@ -12,9 +12,11 @@
 #include "win/window.h"
 #include "winapi/dialogs/dialog_controls.h"
 #include "winapi/dialogs/dialog_procedure.h"
+#include "winapi/dialogs/queued_cancel.h"
 #include "winapi/input/keyboard_focus.h"
 #include "winapi/gdi/font_record.h"
 #include "winapi/messages/message_pump.h"
+#include "winapi/messages/wait_stop.h"
 #include "winapi/windows/window_class.h"
 #include "winapi/windows/window_creation.h"
 #include "x11/drawing/x11_colors.h"
@@ -200,7 +202,10 @@ INT_PTR RunModalDialog(const DialogTemplate& dialogTemplate, HWND ownerHandle, D
     if (LiveWindow(dialog) != nullptr)
         ShowWindow(dialog, SW_SHOW);
 
-    // The run ends when EndDialog is called or the window goes away some other way.
+    // The run ends when EndDialog is called or the window goes away some other way. A handler
+    // that waits for something outside the program (the desktop, asked for the screen) stops
+    // waiting when the user cancels the dialog meanwhile, and the cancel then ends the run.
+    const ModalEndWatch cancelWatch(CancelQueuedFor, dialog);
     for (;;) {
         const DialogState* state = DialogStateOf(LiveWindow(dialog));
         if (state == nullptr || state->ended)

@@ -9,6 +9,7 @@
 #include "winapi/gdi/gdi_objects.h"
 #include "winapi/handle_table.h"
 #include "winapi/messages/message_pump.h"
+#include "winapi/messages/wait_stop.h"
 #include "winapi/windows/window_record.h"
 #include "x11/connection/x11_connection.h"
 
@@ -44,11 +45,12 @@ DcRecord* NewDc(DcKind kind)
 }
 
 // The screen is set up with the screen's first context: while a read of it waits for the desktop
-// (which may be asking the user), the program's windows keep painting and take no input.
+// (which may be asking the user), the program's windows keep painting, the input that comes is
+// kept for after the wait, and input that cancels the running dialog ends the wait.
 void SetUpScreen()
 {
     static const bool setUp = [] {
-        screen::SetUp({ServeWhileBusy});
+        screen::SetUp({ServeWhileBusy, WaitShouldStop});
         return true;
     }();
     static_cast<void>(setUp);

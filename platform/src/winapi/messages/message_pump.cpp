@@ -98,8 +98,7 @@ void ServeWhileBusy()
     while (XPending(c.display) > 0) {
         XEvent event;
         XNextEvent(c.display, &event);
-        // The input it makes is not queued: a busy program takes none.
-        static_cast<void>(TranslateXEvent(event));
+        TranslateAndQueue(event);
     }
     // Each window once: one that does not validate its part would otherwise be asked for ever.
     std::vector<HWND> painted;

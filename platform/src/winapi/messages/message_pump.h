@@ -10,6 +10,8 @@
 // Takes the next message; with wait, blocks until there is one. False only without wait.
 bool NextMessage(MSG& message, bool wait);
 // While the program waits for something outside it (the desktop's answer to a request to read the
-// screen): handles what the X server has sent, lets windows with a part to paint repaint, and
-// drops the input that arrived, as a busy program takes none.
+// screen): handles what the X server has sent and lets windows with a part to paint repaint. The
+// input that arrived is queued, in order, and handled once the wait is over, as it would be had
+// it come while the program computed: the handler that waits is still running, so nothing is
+// dispatched (wait_stop.h says how a user's cancel ends the wait).
 void ServeWhileBusy();

@@ -19,6 +19,14 @@ void QueueMessage(const MSG& message)
 
 void QueueInput(const MSG& message, bool toFocus)
 {
+    if (message.message == WM_MOUSEMOVE && !g_queue.empty()) {
+        QueuedMessage& last = g_queue.back();
+        if (last.input && last.message.message == WM_MOUSEMOVE && last.message.hwnd == message.hwnd &&
+            last.message.wParam == message.wParam) {
+            last.message.lParam = message.lParam;
+            return;
+        }
+    }
     g_queue.push_back(QueuedMessage{message, true, toFocus});
 }
 
@@ -36,6 +44,14 @@ bool TakeOldestMessage(QueuedMessage& next)
     next = g_queue.front();
     g_queue.pop_front();
     return true;
+}
+
+bool FindQueued(const std::function<bool(const QueuedMessage&)>& matches)
+{
+    for (const QueuedMessage& queued : g_queue)
+        if (matches(queued))
+            return true;
+    return false;
 }
 
 void PutBackMessage(const MSG& message)
