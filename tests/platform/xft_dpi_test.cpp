@@ -7,7 +7,7 @@
 #include <optional>
 #include <ostream>
 
-#include "x11/connection/x11_desktop_scale.h"
+#include "x11/display/x11_desktop_scale.h"
 
 namespace {
 

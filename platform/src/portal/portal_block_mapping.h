@@ -3,7 +3,7 @@
 // Which pixel of the portal's picture of the whole desktop shows a pixel of the X screen.
 
 #include "portal/portal_picture.h"
-#include "x11/connection/x11_output_layout.h"
+#include "x11/display/x11_output_layout.h"
 
 namespace portal {
 

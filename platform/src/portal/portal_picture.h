@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "x11/connection/x11_output_layout.h"
+#include "x11/display/x11_output_layout.h"
 
 namespace portal {
 

@@ -5,7 +5,7 @@
 #include "portal/portal_picture_file.h"
 #include "portal/portal_screenshot.h"
 #include "x11/connection/x11_connection.h"
-#include "x11/connection/x11_output_layout.h"
+#include "x11/display/x11_output_layout.h"
 
 namespace portal {
 
@@ -28,7 +28,7 @@ Failure ReadScreenBlock(int x, int y, int width, int height, screen::Rows rows, 
     if (answer.failure != Failure::NoFailure)
         return answer.failure;
 
-    const x11::ScreenArea layout = x11::LayoutBounds(x11::ActiveOutputs(), c.width, c.height);
+    const x11::ScreenArea layout = x11::LayoutBounds(x11::ActiveOutputs(c), c.width, c.height);
     const PictureBound bound = BoundFor(layout);
     const PictureFile file(answer.path);
     std::vector<unsigned char> bytes;

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "x11/connection/x11_connection.h"
-#include "x11/connection/x11_input_devices.h"
-#include "x11/connection/x11_output_layout.h"
-#include "x11/connection/x11_selection_owners.h"
+#include "x11/display/x11_input_devices.h"
+#include "x11/display/x11_output_layout.h"
+#include "x11/display/x11_selection_owners.h"
 #include "x11/connection/x11_server_extensions.h"
 
 namespace screen {
@@ -55,10 +55,10 @@ const ScreenFacts& ServerFacts()
     static const ScreenFacts facts = [] {
         x11::Connection& c = x11::Open();
         ScreenFacts gathered;
-        gathered.outputNames = x11::OutputNames();
+        gathered.outputNames = x11::OutputNames(c);
         gathered.waylandDisplaySet = WaylandDisplaySet();
         gathered.xwaylandExtension = x11::HasXWaylandExtension(c);
-        gathered.inputDeviceNames = x11::InputDeviceNames();
+        gathered.inputDeviceNames = x11::InputDeviceNames(c);
         return gathered;
     }();
     return facts;
@@ -82,7 +82,7 @@ ScreenKind DecideScreenKind(const ScreenFacts& facts)
 ScreenFacts GatherScreenFacts()
 {
     ScreenFacts facts = ServerFacts();
-    facts.compositorSelectionOwned = x11::CompositorSelectionOwned();
+    facts.compositorSelectionOwned = x11::CompositorSelectionOwned(x11::Open());
     return facts;
 }
 

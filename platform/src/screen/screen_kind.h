@@ -41,7 +41,7 @@ ScreenKind DecideScreenKind(const ScreenFacts& facts);
 
 // The kind of the connection's screen now. The server's extension, outputs and input devices are
 // as the connection found them when it opened; the compositor selection's owner as the last event
-// read about it said (x11/connection/x11_selection_owners.h), so that a press, whose read of the
+// read about it said (x11/display/x11_selection_owners.h), so that a press, whose read of the
 // screen waits for the server, draws as the owner was when the server answered it.
 ScreenKind CurrentScreenKind();
 

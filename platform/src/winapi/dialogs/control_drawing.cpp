@@ -5,7 +5,7 @@
 #include "x11/drawing/x11_colors.h"
 #include "x11/connection/x11_connection.h"
 #include "x11/drawing/x11_core_font.h"
-#include "x11/connection/x11_desktop_scale.h"
+#include "x11/display/x11_desktop_scale.h"
 #include "x11/drawing/x11_text.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "winapi/windows/window_creation.h"
 #include "x11/drawing/x11_colors.h"
 #include "x11/connection/x11_connection.h"
-#include "x11/connection/x11_desktop_scale.h"
+#include "x11/display/x11_desktop_scale.h"
 #include "x11/windows/x11_window_properties.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "winapi/dialogs/dialog_manager.h"
 #include "winapi/dialogs/dialog_procedure.h"
 #include "winapi/gdi/font_record.h"
-#include "x11/connection/x11_desktop_scale.h"
+#include "x11/display/x11_desktop_scale.h"
 
 namespace {
 

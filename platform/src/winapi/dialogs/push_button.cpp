@@ -6,7 +6,7 @@
 #include "winapi/dialogs/control_drawing.h"
 #include "winapi/gdi/font_record.h"
 #include "winapi/windows/window_record.h"
-#include "x11/connection/x11_desktop_scale.h"
+#include "x11/display/x11_desktop_scale.h"
 
 namespace {
 

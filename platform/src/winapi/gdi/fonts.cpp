@@ -1,6 +1,6 @@
 #include "winapi/gdi/font_record.h"
 
-#include "x11/connection/x11_desktop_scale.h"
+#include "x11/display/x11_desktop_scale.h"
 #include "winapi/handle_table.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "winapi/windows/window_record.h"
 #include "x11/connection/x11_connection.h"
 #include "x11/connection/x11_error_trap.h"
-#include "x11/connection/x11_screen_size.h"
+#include "x11/display/x11_screen_size.h"
 #include "x11/windows/x11_window_manager_protocols.h"
 #include "x11/windows/x11_window_properties.h"
 

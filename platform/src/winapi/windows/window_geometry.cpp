@@ -5,7 +5,7 @@
 #include "win/window.h"
 #include "winapi/windows/window_record.h"
 #include "x11/connection/x11_connection.h"
-#include "x11/connection/x11_desktop_scale.h"
+#include "x11/display/x11_desktop_scale.h"
 #include "x11/connection/x11_error_trap.h"
 #include "x11/windows/x11_window_properties.h"
 

@@ -8,12 +8,12 @@
 #include <utility>
 
 #include "x11/connection/x11_error_trap.h"
-#include "x11/connection/x11_input_devices.h"
-#include "x11/connection/x11_output_layout.h"
-#include "x11/connection/x11_screen_size.h"
-#include "x11/connection/x11_selection_owners.h"
+#include "x11/display/x11_input_devices.h"
+#include "x11/display/x11_output_layout.h"
+#include "x11/display/x11_screen_size.h"
+#include "x11/display/x11_selection_owners.h"
 #include "x11/connection/x11_server_extensions.h"
-#include "x11/connection/x11_shared_memory_support.h"
+#include "x11/display/x11_shared_memory_support.h"
 
 namespace x11 {
 

@@ -10,7 +10,7 @@
 #include "memory/reused_blocks.h"
 #include "x11/connection/x11_connection.h"
 #include "x11/connection/x11_error_trap.h"
-#include "x11/connection/x11_shared_memory_support.h"
+#include "x11/display/x11_shared_memory_support.h"
 
 namespace x11 {
 
@@ -40,12 +40,12 @@ std::vector<std::unique_ptr<SharedSegment>>& Kept()
 
 bool SharedMemoryUsable()
 {
-    return !g_unusable && SharedMemoryOffered().segments;
+    return !g_unusable && SharedMemoryOffered(Open()).segments;
 }
 
 bool SharedPixmapsUsable()
 {
-    return SharedMemoryUsable() && SharedMemoryOffered().pixmaps && Open().format.isBgrx32;
+    return SharedMemoryUsable() && SharedMemoryOffered(Open()).pixmaps && Open().format.isBgrx32;
 }
 
 std::unique_ptr<SharedSegment> TakeSharedSegment(std::size_t bytes)

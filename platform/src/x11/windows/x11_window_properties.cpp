@@ -11,7 +11,7 @@
 
 #include "x11/connection/x11_connection.h"
 #include "x11/connection/x11_error_trap.h"
-#include "x11/connection/x11_selection_owners.h"
+#include "x11/display/x11_selection_owners.h"
 
 namespace x11 {
 
@@ -187,7 +187,7 @@ long ReadWmState(Window window)
 
 bool WindowManagerRunning()
 {
-    return WindowManagerSelectionOwned();
+    return WindowManagerSelectionOwned(Open());
 }
 
 }  // namespace x11

@@ -17,7 +17,7 @@ struct ScreenArea {
 
 // The outputs that show something, as they are now; empty when RandR is not there or says
 // nothing.
-std::vector<ScreenArea> ActiveOutputs();
+std::vector<ScreenArea> ActiveOutputs(Connection& c);
 
 // The names RandR gives the screen's outputs, connected or not, as the connection found them;
 // empty when RandR is not there. Gathered in two steps of the connection's opening: RandR's
@@ -25,7 +25,7 @@ std::vector<ScreenArea> ActiveOutputs();
 // come.
 void AskAboutOutputs(Connection& c);
 void AskOutputNames(Connection& c);
-std::vector<std::string> OutputNames();
+std::vector<std::string> OutputNames(Connection& c);
 
 // The smallest area holding every output; the whole screen when there are none.
 ScreenArea LayoutBounds(const std::vector<ScreenArea>& outputs, int screenWidth, int screenHeight);

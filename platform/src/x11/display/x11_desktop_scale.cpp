@@ -1,4 +1,4 @@
-#include "x11/connection/x11_desktop_scale.h"
+#include "x11/display/x11_desktop_scale.h"
 
 #include <X11/Xresource.h>
 

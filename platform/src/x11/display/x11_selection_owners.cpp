@@ -1,4 +1,4 @@
-#include "x11/connection/x11_selection_owners.h"
+#include "x11/display/x11_selection_owners.h"
 
 // XESetWireToEvent, _XSetLastRequestRead and an event's wire form: Xlib drops the events of an
 // extension it has no converter for, and this one is spoken through xcb, not libXfixes.
@@ -61,9 +61,8 @@ Bool TakeSelectionEvent(Display* display, XEvent*, xEvent* wire)
     return False;  // nothing for the queue
 }
 
-bool Owned(Followed& followed)
+bool Owned(Connection& c, Followed& followed)
 {
-    Connection& c = Open();
     if (!g_following)
         return XGetSelectionOwner(c.display, followed.selection) != 0;
     // The events that have come are read (none is waited for).
@@ -106,14 +105,14 @@ void FollowManagerSelections(Connection& c)
     g_following = true;
 }
 
-bool WindowManagerSelectionOwned()
+bool WindowManagerSelectionOwned(Connection& c)
 {
-    return Owned(g_windowManager);
+    return Owned(c, g_windowManager);
 }
 
-bool CompositorSelectionOwned()
+bool CompositorSelectionOwned(Connection& c)
 {
-    return Owned(g_compositor);
+    return Owned(c, g_compositor);
 }
 
 }  // namespace x11

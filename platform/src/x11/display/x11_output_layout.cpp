@@ -1,4 +1,4 @@
-#include "x11/connection/x11_output_layout.h"
+#include "x11/display/x11_output_layout.h"
 
 #include <xcb/randr.h>
 
@@ -72,10 +72,9 @@ void AskOutputNames(Connection& c)
         g_outputQuestions.push_back(xcb_randr_get_output_info(c.xcb, outputs[i], resources->config_timestamp));
 }
 
-std::vector<std::string> OutputNames()
+std::vector<std::string> OutputNames(Connection& c)
 {
     if (!g_namesTaken) {
-        Connection& c = Open();
         AskOutputNames(c);
         for (const xcb_randr_get_output_info_cookie_t& question : g_outputQuestions) {
             const ReplyOf<xcb_randr_get_output_info_reply_t> output(
@@ -92,10 +91,9 @@ std::vector<std::string> OutputNames()
     return g_names;
 }
 
-std::vector<ScreenArea> ActiveOutputs()
+std::vector<ScreenArea> ActiveOutputs(Connection& c)
 {
     std::vector<ScreenArea> outputs;
-    Connection& c = Open();
     if (!HasRandr13(c))
         return outputs;
     const ReplyOf<xcb_randr_get_screen_resources_current_reply_t> resources(

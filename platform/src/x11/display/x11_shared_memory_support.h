@@ -18,6 +18,6 @@ struct SharedMemoryOffer {
 void AskAboutSharedMemory(Connection& c);
 
 // The server's answer (waited for only when it has not come yet).
-const SharedMemoryOffer& SharedMemoryOffered();
+const SharedMemoryOffer& SharedMemoryOffered(Connection& c);
 
 }  // namespace x11

@@ -1,4 +1,4 @@
-#include "x11/connection/x11_input_devices.h"
+#include "x11/display/x11_input_devices.h"
 
 #include <xcb/xinput.h>
 
@@ -25,10 +25,9 @@ void AskInputDeviceNames(Connection& c)
     g_asked = true;
 }
 
-std::vector<std::string> InputDeviceNames()
+std::vector<std::string> InputDeviceNames(Connection& c)
 {
-    static const std::vector<std::string> names = [] {
-        Connection& c = Open();  // which asks, the first time
+    static const std::vector<std::string> names = [&c] {
         std::vector<std::string> answer;
         if (!g_asked)
             return answer;

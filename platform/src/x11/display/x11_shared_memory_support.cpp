@@ -1,4 +1,4 @@
-#include "x11/connection/x11_shared_memory_support.h"
+#include "x11/display/x11_shared_memory_support.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -51,10 +51,9 @@ void AskAboutSharedMemory(Connection& c)
     g_asked = true;
 }
 
-const SharedMemoryOffer& SharedMemoryOffered()
+const SharedMemoryOffer& SharedMemoryOffered(Connection& c)
 {
-    static const SharedMemoryOffer offer = [] {
-        Connection& c = Open();  // which asks, the first time
+    static const SharedMemoryOffer offer = [&c] {
         SharedMemoryOffer answer;
         if (!g_asked)
             return answer;

@@ -13,6 +13,7 @@ struct Connection;
 // Sends the question; needs XInput's answer.
 void AskInputDeviceNames(Connection& c);
 
-std::vector<std::string> InputDeviceNames();
+// The answer (waited for only when it has not come yet).
+std::vector<std::string> InputDeviceNames(Connection& c);
 
 }  // namespace x11

@@ -14,7 +14,7 @@ struct Connection;
 // Asks for the events and for the owners now. Needs the atoms and XFixes' answer.
 void FollowManagerSelections(Connection& c);
 
-bool WindowManagerSelectionOwned();
-bool CompositorSelectionOwned();
+bool WindowManagerSelectionOwned(Connection& c);
+bool CompositorSelectionOwned(Connection& c);
 
 }  // namespace x11

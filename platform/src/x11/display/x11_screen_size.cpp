@@ -1,4 +1,4 @@
-#include "x11/connection/x11_screen_size.h"
+#include "x11/display/x11_screen_size.h"
 
 #include <cstdlib>
 
