@@ -1,9 +1,9 @@
 #include "wayland_desktop.h"
 
-#include <X11/Xlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +22,8 @@ std::unique_ptr<WaylandDesktop> WaylandDesktop::Start(const DesktopOptions& opti
         return nullptr;
     }
     std::unique_ptr<WaylandDesktop> desktop(new WaylandDesktop);
+    desktop->m_started = Clock::now();
+    desktop->m_deadline = desktop->m_started + kStartBound;
     desktop->m_shell = options.shell;
     desktop->m_folder = folder;
     desktop->m_runtime = desktop->m_folder + "/run";
@@ -59,12 +61,12 @@ std::unique_ptr<WaylandDesktop> WaylandDesktop::Start(const DesktopOptions& opti
 bool WaylandDesktop::StartSessionBus(std::string& why)
 {
     // A bus of its own that starts nothing on demand: what is on it is what the test started.
-    const pid_t daemon =
-        StartBus("session", m_runtime + "/bus", m_folder + "/bus.config", m_folder + "/dbus.log", m_bus);
+    const std::string log = m_folder + "/dbus.log";
+    const pid_t daemon = StartBus("session", m_runtime + "/bus", m_folder + "/bus.config", log, m_bus, m_deadline);
     if (daemon > 0)
         m_children.push_back(daemon);
     if (m_bus.empty()) {
-        why = "dbus-daemon did not start (is the dbus package installed?)";
+        why = Stopped("dbus-daemon did not start (is the dbus package installed?)", log);
         return false;
     }
     setenv("DBUS_SESSION_BUS_ADDRESS", m_bus.c_str(), 1);
@@ -115,23 +117,37 @@ bool WaylandDesktop::UseXWayland(pid_t desktop, std::string& why)
         setenv("XAUTHORITY", m_xauthority.c_str(), 1);
     if (m_shell != Shell::Sway)
         setenv("TMPDIR", TemporaryFolder().c_str(), 1);
-    const bool xReady = Poll(
-        [this] {
-            Display* connection = XOpenDisplay(m_display.c_str());
-            if (connection != nullptr)
-                XCloseDisplay(connection);
-            return connection != nullptr;
-        },
-        desktop);
+    // Asked as XOpenDisplay would ask, with a bound of its own: the socket takes connections
+    // from the start, but the server answers none until its compositor lets it, and a compositor
+    // that hangs meanwhile never does.
+    std::string refusal;
+    const bool xReady =
+        PollUntil([&] { return AskXServer(m_display, m_deadline, refusal) == XAnswer::Accepted; }, desktop, m_deadline);
     if (!xReady)
-        why = "the desktop's XWayland (" + m_display + ") does not accept clients";
+        why = Stopped("the desktop's XWayland (" + m_display + ") did not accept a client" +
+                          (refusal.empty() ? "" : " (it said: " + refusal + ")"),
+                      m_compositorLog);
     return xReady;
 }
 
 bool WaylandDesktop::WaitForName(const std::string& name, pid_t owner) const
 {
     const BusConnection bus = OpenBus(m_bus);
-    return bus != nullptr && Poll([&] { return NameHasOwner(bus.get(), name); }, owner);
+    return bus != nullptr && PollUntil(
+                                 [&] {
+                                     BoundCalls(bus.get(), m_deadline);
+                                     return NameHasOwner(bus.get(), name);
+                                 },
+                                 owner, m_deadline);
+}
+
+std::string WaylandDesktop::Stopped(const std::string& what, const std::string& log) const
+{
+    const double seconds = std::chrono::duration<double>(Clock::now() - m_started).count();
+    char at[64];
+    std::snprintf(at, sizeof at, "%.1f s into the start-up, which may take %lld s", seconds,
+                  static_cast<long long>(kStartBound.count()));
+    return what + ", " + at + "; the end of " + log + ":" + LogTail(log);
 }
 
 bool WaylandDesktop::StartDaemon(const std::vector<std::string>& arguments, const std::string& log,
@@ -147,7 +163,8 @@ bool WaylandDesktop::StartDaemon(const std::vector<std::string>& arguments, cons
         m_children.push_back(pid);
     if (pid > 0 && (name.empty() || WaitForName(name, pid)))
         return true;
-    why = arguments[0] + " did not start (see " + options.log + ")";
+    why = Stopped(arguments[0] + (name.empty() ? " did not start" : " did not take its name " + name + " on the bus"),
+                  options.log);
     return false;
 }
 
@@ -169,10 +186,12 @@ bool WaylandDesktop::OfferScreenshots(std::string& why) const
     const BusConnection bus = OpenBus(m_bus);
     unsigned version = 0;
     if (bus != nullptr)
+        BoundCalls(bus.get(), m_deadline);
+    if (bus != nullptr)
         sd_bus_get_property_trivial(bus.get(), "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
                                     "org.freedesktop.portal.Screenshot", "version", nullptr, 'u', &version);
     if (version == 0)
-        why = "the portal offers no Screenshot interface (see " + m_folder + "/portal.log)";
+        why = Stopped("the portal offers no Screenshot interface", m_folder + "/portal.log");
     return version != 0;
 }
 

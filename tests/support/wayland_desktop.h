@@ -98,9 +98,12 @@ private:
     bool StartGnomePortal(std::string& why);
     bool StartKdePortal(std::string& why);
     // Starts a daemon with the portal's environment and waits until it owns name (when not empty).
+    // All the waits of the start-up end at m_deadline.
     bool StartDaemon(const std::vector<std::string>& arguments, const std::string& log, const std::string& name,
                      const std::vector<std::pair<std::string, std::string>>& extra, std::string& why);
     bool WaitForName(const std::string& name, pid_t owner) const;
+    // Why the start-up stopped: what did not happen, when, and the end of the log that may say why.
+    std::string Stopped(const std::string& what, const std::string& log) const;
     bool OfferScreenshots(std::string& why) const;
     // Once the desktop has told where its XWayland is: makes it this process's and waits until
     // it accepts clients.
@@ -113,6 +116,8 @@ private:
     testing_x11::Block CaptureWithKWin() const;
 
     Shell m_shell = Shell::Sway;
+    Clock::time_point m_started;
+    Clock::time_point m_deadline;  // of the whole start-up
     std::string m_folder;
     std::string m_runtime;
     std::string m_display;
@@ -122,6 +127,7 @@ private:
     std::string m_systemBus;
     std::vector<pid_t> m_children;  // stopped last first
     pid_t m_compositor = -1;        // sway, gnome-shell or kwin_wayland, among the children
+    std::string m_compositorLog;
     int m_wlrLock = -1;
     // GNOME's shell takes screenshot calls only from a few names; this connection owns one.
     mutable BusConnection m_shellReader;

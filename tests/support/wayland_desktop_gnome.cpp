@@ -70,12 +70,13 @@ bool WaylandDesktop::StartGnome(const DesktopOptions& options, std::string& why)
 {
     // The shell asks logind about seats over the system bus where systemd keeps seats; a private
     // one, on which nobody answers, will do.
-    const pid_t systemBus = StartBus("system", m_runtime + "/system_bus", m_folder + "/system-bus.config",
-                                     m_folder + "/system-dbus.log", m_systemBus);
+    const std::string systemBusLog = m_folder + "/system-dbus.log";
+    const pid_t systemBus = StartBus("system", m_runtime + "/system_bus", m_folder + "/system-bus.config", systemBusLog,
+                                     m_systemBus, m_deadline);
     if (systemBus > 0)
         m_children.push_back(systemBus);
     if (m_systemBus.empty()) {
-        why = "the system bus for gnome-shell did not start";
+        why = Stopped("the system bus for gnome-shell did not start", systemBusLog);
         return false;
     }
     m_wayland = "wayland-0";
@@ -90,7 +91,7 @@ bool WaylandDesktop::StartGnome(const DesktopOptions& options, std::string& why)
     child.environment.insert(
         child.environment.end(),
         {{"DBUS_SYSTEM_BUS_ADDRESS", m_systemBus}, {"WAYLAND_DISPLAY", ""}, {"DISPLAY", ""}, {"XAUTHORITY", ""}});
-    child.log = m_folder + "/gnome-shell.log";
+    child.log = m_compositorLog = m_folder + "/gnome-shell.log";
     const pid_t shell = testing_support::SpawnChild(arguments, child);
     if (shell < 0) {
         why = "cannot start gnome-shell";
@@ -101,34 +102,38 @@ bool WaylandDesktop::StartGnome(const DesktopOptions& options, std::string& why)
 
     // The shell starts its XWayland at once, with an authority file of its own.
     std::vector<std::string> xwayland;
-    if (!Poll([&] { return !(xwayland = XWaylandArguments(shell)).empty(); }, shell) || xwayland.size() < 2) {
-        why = "gnome-shell started no XWayland (is the gnome-shell package installed? see " + child.log + ")";
+    if (!PollUntil([&] { return !(xwayland = XWaylandArguments(shell)).empty(); }, shell, m_deadline) ||
+        xwayland.size() < 2) {
+        why = Stopped("gnome-shell started no XWayland (is the gnome-shell package installed?)", child.log);
         return false;
     }
     m_display = xwayland[1];
     for (std::size_t i = 2; i + 1 < xwayland.size(); ++i)
         if (xwayland[i] == "-auth")
             m_xauthority = xwayland[i + 1];
-    if (!UseXWayland(shell, why) || !WaitForName("org.gnome.Shell", shell)) {
-        if (why.empty())
-            why = "gnome-shell did not take its name on the bus (see " + child.log + ")";
+    if (!UseXWayland(shell, why))
+        return false;
+    if (!WaitForName("org.gnome.Shell", shell)) {
+        why = Stopped("gnome-shell did not take its name on the bus", child.log);
         return false;
     }
     // It starts in the overview, which covers every window; a user's first click would close it.
+    // Each call waits for the shell's main loop, which is busy starting: only until the deadline.
     const BusConnection bus = OpenBus(m_bus);
     bool active = true;
     const bool closed =
-        bus != nullptr && Poll(
+        bus != nullptr && PollUntil(
                               [&] {
+                                  BoundCalls(bus.get(), m_deadline);
                                   if (OverviewActive(bus.get(), active) && !active)
                                       return true;
                                   sd_bus_set_property(bus.get(), "org.gnome.Shell", "/org/gnome/Shell",
                                                       "org.gnome.Shell", "OverviewActive", nullptr, "b", 0);
                                   return false;
                               },
-                              shell);
+                              shell, m_deadline);
     if (!closed) {
-        why = "gnome-shell's overview does not close";
+        why = Stopped("gnome-shell's overview does not close", child.log);
         return false;
     }
     return true;
