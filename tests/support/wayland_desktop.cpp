@@ -1,8 +1,10 @@
 #include "wayland_desktop.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -117,12 +119,17 @@ bool WaylandDesktop::UseXWayland(pid_t desktop, std::string& why)
         setenv("XAUTHORITY", m_xauthority.c_str(), 1);
     if (m_shell != Shell::Sway)
         setenv("TMPDIR", TemporaryFolder().c_str(), 1);
-    // Asked as XOpenDisplay would ask, with a bound of its own: the socket takes connections
+    // Asked as XOpenDisplay would ask, but for a second at a time: the socket takes connections
     // from the start, but the server answers none until its compositor lets it, and a compositor
     // that hangs meanwhile never does.
     std::string refusal;
-    const bool xReady =
-        PollUntil([&] { return AskXServer(m_display, m_deadline, refusal) == XAnswer::Accepted; }, desktop, m_deadline);
+    const bool xReady = PollUntil(
+        [&] {
+            EndStuckForks();
+            const auto attempt = std::min(m_deadline, Clock::now() + std::chrono::seconds(1));
+            return AskXServer(m_display, attempt, refusal) == XAnswer::Accepted;
+        },
+        desktop, m_deadline);
     if (!xReady)
         why = Stopped("the desktop's XWayland (" + m_display + ") did not accept a client" +
                           (refusal.empty() ? "" : " (it said: " + refusal + ")"),
@@ -130,11 +137,12 @@ bool WaylandDesktop::UseXWayland(pid_t desktop, std::string& why)
     return xReady;
 }
 
-bool WaylandDesktop::WaitForName(const std::string& name, pid_t owner) const
+bool WaylandDesktop::WaitForName(const std::string& name, pid_t owner)
 {
     const BusConnection bus = OpenBus(m_bus);
     return bus != nullptr && PollUntil(
                                  [&] {
+                                     EndStuckForks();
                                      BoundCalls(bus.get(), m_deadline);
                                      return NameHasOwner(bus.get(), name);
                                  },
@@ -147,7 +155,10 @@ std::string WaylandDesktop::Stopped(const std::string& what, const std::string& 
     char at[64];
     std::snprintf(at, sizeof at, "%.1f s into the start-up, which may take %lld s", seconds,
                   static_cast<long long>(kStartBound.count()));
-    return what + ", " + at + "; the end of " + log + ":" + LogTail(log);
+    const std::string forks = m_forksEnded == 0 ? ""
+                                                : "; " + std::to_string(m_forksEnded) +
+                                                      " of gnome-shell's forks were stuck before their exec and ended";
+    return what + ", " + at + forks + "; the end of " + log + ":" + LogTail(log);
 }
 
 bool WaylandDesktop::StartDaemon(const std::vector<std::string>& arguments, const std::string& log,
@@ -224,8 +235,25 @@ WaylandDesktop::~WaylandDesktop()
     m_shellReader.reset();
     // gnome-shell and KWin end their XWayland and remove its sockets and lock files in /tmp when
     // asked to end; killed, they leave them. On a loaded machine that takes longer than a daemon.
-    for (auto child = m_children.rbegin(); child != m_children.rend(); ++child)
-        testing_support::StopChild(*child, *child == m_compositor ? std::chrono::seconds(15) : std::chrono::seconds(2));
+    for (auto child = m_children.rbegin(); child != m_children.rend(); ++child) {
+        if (*child != m_compositor) {
+            testing_support::StopChild(*child);
+            continue;
+        }
+        // gnome-shell forks as its XWayland ends, too (see EndStuckForks).
+        kill(m_compositor, SIGTERM);
+        const bool ended = Poll(
+            [this] {
+                EndStuckForks();
+                return testing_support::ChildEnded(m_compositor);
+            },
+            -1, std::chrono::seconds(15));
+        if (ended)
+            *child = -1;
+        else
+            testing_support::StopChild(*child);
+        m_compositor = -1;
+    }
     if (m_wlrLock >= 0)
         close(m_wlrLock);
     // A grandchild that has not yet gone (XWayland) may still write into the folder.

@@ -3,11 +3,13 @@
 // which reads what the monitor shows.
 
 #include <dirent.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "png_file.h"
@@ -19,13 +21,18 @@ namespace {
 
 using testing_support::ChildOptions;
 
-// The arguments of the Xwayland process that the shell started, or none while there is none.
-std::vector<std::string> XWaylandArguments(pid_t shell)
+struct Child {
+    pid_t pid = -1;
+    std::string name;  // its command's name, as the kernel keeps it
+};
+
+// The processes whose parent is that one.
+std::vector<Child> ChildrenOf(pid_t parent)
 {
-    std::vector<std::string> arguments;
+    std::vector<Child> children;
     DIR* processes = opendir("/proc");
     if (processes == nullptr)
-        return arguments;
+        return children;
     while (const dirent* entry = readdir(processes)) {
         const std::string pid = entry->d_name;
         if (pid.find_first_not_of("0123456789") != std::string::npos)
@@ -40,17 +47,33 @@ std::vector<std::string> XWaylandArguments(pid_t shell)
             continue;
         std::istringstream rest(line.substr(close + 1));
         std::string state;
-        long parent = 0;
-        rest >> state >> parent;
-        if (parent != shell || line.substr(open + 1, close - open - 1) != "Xwayland")
-            continue;
-        std::ifstream cmdline("/proc/" + pid + "/cmdline");
-        for (std::string argument; std::getline(cmdline, argument, '\0');)
-            arguments.push_back(argument);
-        break;
+        long ppid = 0;
+        rest >> state >> ppid;
+        if (ppid == parent)
+            children.push_back({static_cast<pid_t>(std::stol(pid)), line.substr(open + 1, close - open - 1)});
     }
     closedir(processes);
+    return children;
+}
+
+// The arguments of the Xwayland process that the shell started, or none while there is none.
+std::vector<std::string> XWaylandArguments(pid_t shell)
+{
+    std::vector<std::string> arguments;
+    for (const Child& child : ChildrenOf(shell))
+        if (child.name == "Xwayland") {
+            std::ifstream cmdline("/proc/" + std::to_string(child.pid) + "/cmdline");
+            for (std::string argument; std::getline(cmdline, argument, '\0');)
+                arguments.push_back(argument);
+            break;
+        }
     return arguments;
+}
+
+std::string ProgramOf(pid_t pid)
+{
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string();
 }
 
 bool OverviewActive(sd_bus* bus, bool& active)
@@ -65,6 +88,31 @@ bool OverviewActive(sd_bus* bus, bool& active)
 }
 
 }  // namespace
+
+void WaylandDesktop::EndStuckForks()
+{
+    if (m_shell != Shell::Gnome || m_compositor <= 0)
+        return;
+    const std::string shellProgram = ProgramOf(m_compositor);
+    std::map<pid_t, Clock::time_point> forks;
+    for (const Child& child : ChildrenOf(m_compositor)) {
+        if (shellProgram.empty() || ProgramOf(child.pid) != shellProgram)
+            continue;
+        const auto seen = m_forksSeen.find(child.pid);
+        const Clock::time_point since = seen != m_forksSeen.end() ? seen->second : Clock::now();
+        if (Clock::now() - since < kForkBound) {
+            forks.emplace(child.pid, since);
+            continue;
+        }
+        kill(child.pid, SIGKILL);
+        ++m_forksEnded;
+        std::fprintf(stderr,
+                     "gnome-shell's fork %d had not run its program after %lld s: ended, so that the shell, which "
+                     "waits for it, goes on\n",
+                     static_cast<int>(child.pid), static_cast<long long>(kForkBound.count()));
+    }
+    m_forksSeen = std::move(forks);
+}
 
 bool WaylandDesktop::StartGnome(const DesktopOptions& options, std::string& why)
 {
@@ -102,7 +150,12 @@ bool WaylandDesktop::StartGnome(const DesktopOptions& options, std::string& why)
 
     // The shell starts its XWayland at once, with an authority file of its own.
     std::vector<std::string> xwayland;
-    if (!PollUntil([&] { return !(xwayland = XWaylandArguments(shell)).empty(); }, shell, m_deadline) ||
+    if (!PollUntil(
+            [&] {
+                EndStuckForks();
+                return !(xwayland = XWaylandArguments(shell)).empty();
+            },
+            shell, m_deadline) ||
         xwayland.size() < 2) {
         why = Stopped("gnome-shell started no XWayland (is the gnome-shell package installed?)", child.log);
         return false;
@@ -172,6 +225,9 @@ testing_x11::Block WaylandDesktop::CaptureWithGnomeShell() const
         // One of the few names the shell lets take screenshots without asking.
         if (bus == nullptr || sd_bus_request_name(bus.get(), "org.gnome.Screenshot", 0) < 0)
             return block;
+        // A picture takes the shell well under a second; tests poll for one, so a shell that does
+        // not answer costs each poll 10 s, as KWin's reader is bounded, not sd-bus's 25.
+        sd_bus_set_method_call_timeout(bus.get(), 10'000'000);
         m_shellReader = std::move(bus);
     }
     const std::string path = m_folder + "/capture.png";
