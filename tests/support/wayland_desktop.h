@@ -143,6 +143,7 @@ private:
     pid_t m_compositor = -1;        // sway, gnome-shell or kwin_wayland, among the children
     std::string m_compositorLog;
     std::map<pid_t, Clock::time_point> m_forksSeen;  // the shell's forks that have not exec'd yet
+    Clock::time_point m_forksLooked;
     int m_forksEnded = 0;
     int m_wlrLock = -1;
     // GNOME's shell takes screenshot calls only from a few names; this connection owns one.

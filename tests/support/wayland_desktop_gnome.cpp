@@ -91,8 +91,11 @@ bool OverviewActive(sd_bus* bus, bool& active)
 
 void WaylandDesktop::EndStuckForks()
 {
-    if (m_shell != Shell::Gnome || m_compositor <= 0)
+    // Every process is looked at to find the shell's children: four times a second is enough
+    // for a bound of seconds, and costs a busy machine little.
+    if (m_shell != Shell::Gnome || m_compositor <= 0 || Clock::now() - m_forksLooked < std::chrono::milliseconds(250))
         return;
+    m_forksLooked = Clock::now();
     const std::string shellProgram = ProgramOf(m_compositor);
     std::map<pid_t, Clock::time_point> forks;
     for (const Child& child : ChildrenOf(m_compositor)) {
