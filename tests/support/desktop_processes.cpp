@@ -27,33 +27,6 @@ int MillisecondsLeft(Clock::time_point deadline)
     return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 60'000));
 }
 
-// One line that a child writes on a pipe once it is ready, or empty when it does not by the
-// deadline or ends first.
-std::string ReadLine(int fd, pid_t writer, Clock::time_point deadline)
-{
-    std::string line;
-    while (Clock::now() < deadline) {
-        pollfd waitFor{fd, POLLIN, 0};
-        const int ready = poll(&waitFor, 1, std::min(100, MillisecondsLeft(deadline)));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0)
-            break;
-        if (ready == 0) {
-            if (testing_support::ChildEnded(writer))
-                break;
-            continue;
-        }
-        char c = 0;
-        if (read(fd, &c, 1) != 1)
-            break;
-        if (c == '\n')
-            return line;
-        line += c;
-    }
-    return {};
-}
-
 // The number of an X display named ":N" or ":N.S", or -1.
 int DisplayNumber(const std::string& display)
 {
@@ -194,7 +167,7 @@ pid_t SpawnForLine(const std::vector<std::string>& arguments, testing_support::C
     const pid_t pid = testing_support::SpawnChild(arguments, child);
     close(pipeFds[1]);
     if (pid > 0)
-        line = ReadLine(pipeFds[0], pid, deadline);
+        line = testing_support::ReadReadyLine(pipeFds[0], pid, deadline);
     close(pipeFds[0]);
     return pid;
 }

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <utility>
 
+#include "png_file.h"
+
 namespace testing_wayland {
 
 using testing_support::ChildOptions;
@@ -274,6 +276,21 @@ testing_x11::Block WaylandDesktop::Capture() const
     case Shell::Kde: return CaptureWithKWin();
     }
     return {};
+}
+
+testing_x11::Block WaylandDesktop::TakeScreenshotFile(const std::string& path)
+{
+    testing_x11::Block block;
+    testing_support::PngPixels picture = testing_support::ReadPng(path);
+    unlink(path.c_str());
+    if (!picture.read)
+        return block;
+    for (std::uint32_t& pixel : picture.pixels)
+        pixel &= 0x00ffffffu;
+    block.width = picture.width;
+    block.height = picture.height;
+    block.pixels = std::move(picture.pixels);
+    return block;
 }
 
 bool WaylandDesktop::SaveCapture(const std::string& path) const

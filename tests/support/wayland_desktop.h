@@ -126,6 +126,9 @@ private:
     std::vector<std::pair<std::string, std::string>> SessionEnvironment() const;
 
     testing_x11::Block CaptureWithGrim() const;
+    // The pixels of a screenshot the desktop wrote as a PNG file (none where it is not one), its
+    // alpha dropped as the monitor drops it; the file is removed.
+    static testing_x11::Block TakeScreenshotFile(const std::string& path);
     testing_x11::Block CaptureWithGnomeShell() const;
     testing_x11::Block CaptureWithKWin() const;
 

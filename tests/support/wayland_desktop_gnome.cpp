@@ -12,7 +12,6 @@
 #include <map>
 #include <sstream>
 
-#include "png_file.h"
 #include "wayland_desktop.h"
 
 namespace testing_wayland {
@@ -248,16 +247,7 @@ testing_x11::Block WaylandDesktop::CaptureWithGnomeShell() const
         unlink(path.c_str());
         return block;
     }
-    testing_support::PngPixels picture = testing_support::ReadPng(path);
-    unlink(path.c_str());
-    if (!picture.read)
-        return block;
-    for (std::uint32_t& pixel : picture.pixels)
-        pixel &= 0x00ffffffu;
-    block.width = picture.width;
-    block.height = picture.height;
-    block.pixels = std::move(picture.pixels);
-    return block;
+    return TakeScreenshotFile(path);
 }
 
 }  // namespace testing_wayland

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <sstream>
 
-#include "png_file.h"
 #include "wayland_desktop.h"
 
 namespace testing_wayland {
@@ -137,16 +136,7 @@ testing_x11::Block WaylandDesktop::CaptureWithGrim() const
         testing_support::StopChild(grim);
         return block;
     }
-    testing_support::PngPixels picture = testing_support::ReadPng(path);
-    unlink(path.c_str());
-    if (!picture.read)
-        return block;
-    for (std::uint32_t& pixel : picture.pixels)
-        pixel &= 0x00ffffffu;
-    block.width = picture.width;
-    block.height = picture.height;
-    block.pixels = std::move(picture.pixels);
-    return block;
+    return TakeScreenshotFile(path);
 }
 
 }  // namespace testing_wayland
