@@ -1,12 +1,15 @@
 #include "child_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -90,6 +93,32 @@ pid_t SpawnChild(const std::vector<std::string>& arguments, const ChildOptions& 
 bool ChildEnded(pid_t pid)
 {
     return pid <= 0 || waitpid(pid, nullptr, WNOHANG) == pid;
+}
+
+std::string ReadReadyLine(int fd, pid_t writer, std::chrono::steady_clock::time_point deadline)
+{
+    std::string line;
+    for (auto now = std::chrono::steady_clock::now(); now < deadline; now = std::chrono::steady_clock::now()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+        pollfd waitFor{fd, POLLIN, 0};
+        const int ready = poll(&waitFor, 1, static_cast<int>(std::min<long long>(100, left)));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0)
+            break;
+        if (ready == 0) {
+            if (writer > 0 && ChildEnded(writer))
+                break;
+            continue;
+        }
+        char c = 0;
+        if (read(fd, &c, 1) != 1)
+            break;
+        if (c == '\n')
+            return line;
+        line += c;
+    }
+    return {};
 }
 
 void StopChild(pid_t& pid, std::chrono::milliseconds grace)

@@ -34,4 +34,8 @@ void StopChild(pid_t& pid, std::chrono::milliseconds grace = std::chrono::second
 // Whether the child has ended (and reaps it then).
 bool ChildEnded(pid_t pid);
 
+// The line a child writes on the pipe fd once it is ready (without its newline), or empty when it
+// does not by the deadline or the writer, when one is named, ends first.
+std::string ReadReadyLine(int fd, pid_t writer, std::chrono::steady_clock::time_point deadline);
+
 }  // namespace testing_support

@@ -1,7 +1,6 @@
 #include "private_session_bus.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
@@ -17,31 +16,6 @@ namespace testing_portal {
 namespace {
 
 constexpr auto kStartBound = std::chrono::seconds(20);  // a loaded machine starts slowly
-
-// The line the daemon prints once it listens, or empty when it does not within the bound.
-std::string ReadAddress(int fd, pid_t daemon)
-{
-    std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + kStartBound;
-    while (std::chrono::steady_clock::now() < deadline) {
-        pollfd waitFor{fd, POLLIN, 0};
-        const int ready = poll(&waitFor, 1, 100);
-        if (ready < 0)
-            break;
-        if (ready == 0) {
-            if (testing_support::ChildEnded(daemon))
-                break;
-            continue;
-        }
-        char c = 0;
-        if (read(fd, &c, 1) != 1)
-            break;
-        if (c == '\n')
-            return line;
-        line += c;
-    }
-    return {};
-}
 
 }  // namespace
 
@@ -82,7 +56,8 @@ std::unique_ptr<PrivateSessionBus> PrivateSessionBus::Start(std::string& why)
         testing_support::SpawnChild({"dbus-daemon", "--config-file=" + config, "--nofork", "--print-address=3"}, child);
     close(pipeFds[1]);
     if (bus->m_daemon > 0)
-        bus->m_address = ReadAddress(pipeFds[0], bus->m_daemon);
+        bus->m_address =
+            testing_support::ReadReadyLine(pipeFds[0], bus->m_daemon, std::chrono::steady_clock::now() + kStartBound);
     close(pipeFds[0]);
     if (bus->m_address.empty()) {
         why = "dbus-daemon did not start (is the dbus package installed? see " + child.log + ")";

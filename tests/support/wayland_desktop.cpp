@@ -1,13 +1,17 @@
 #include "wayland_desktop.h"
 
-#include <X11/Xlib.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <utility>
+
+#include "png_file.h"
 
 namespace testing_wayland {
 
@@ -22,6 +26,8 @@ std::unique_ptr<WaylandDesktop> WaylandDesktop::Start(const DesktopOptions& opti
         return nullptr;
     }
     std::unique_ptr<WaylandDesktop> desktop(new WaylandDesktop);
+    desktop->m_started = Clock::now();
+    desktop->m_deadline = desktop->m_started + kStartBound;
     desktop->m_shell = options.shell;
     desktop->m_folder = folder;
     desktop->m_runtime = desktop->m_folder + "/run";
@@ -59,12 +65,12 @@ std::unique_ptr<WaylandDesktop> WaylandDesktop::Start(const DesktopOptions& opti
 bool WaylandDesktop::StartSessionBus(std::string& why)
 {
     // A bus of its own that starts nothing on demand: what is on it is what the test started.
-    const pid_t daemon =
-        StartBus("session", m_runtime + "/bus", m_folder + "/bus.config", m_folder + "/dbus.log", m_bus);
+    const std::string log = m_folder + "/dbus.log";
+    const pid_t daemon = StartBus("session", m_runtime + "/bus", m_folder + "/bus.config", log, m_bus, m_deadline);
     if (daemon > 0)
         m_children.push_back(daemon);
     if (m_bus.empty()) {
-        why = "dbus-daemon did not start (is the dbus package installed?)";
+        why = Stopped("dbus-daemon did not start (is the dbus package installed?)", log);
         return false;
     }
     setenv("DBUS_SESSION_BUS_ADDRESS", m_bus.c_str(), 1);
@@ -115,23 +121,46 @@ bool WaylandDesktop::UseXWayland(pid_t desktop, std::string& why)
         setenv("XAUTHORITY", m_xauthority.c_str(), 1);
     if (m_shell != Shell::Sway)
         setenv("TMPDIR", TemporaryFolder().c_str(), 1);
-    const bool xReady = Poll(
-        [this] {
-            Display* connection = XOpenDisplay(m_display.c_str());
-            if (connection != nullptr)
-                XCloseDisplay(connection);
-            return connection != nullptr;
+    // Asked as XOpenDisplay would ask, but for a second at a time: the socket takes connections
+    // from the start, but the server answers none until its compositor lets it, and a compositor
+    // that hangs meanwhile never does.
+    std::string refusal;
+    const bool xReady = PollUntil(
+        [&] {
+            EndStuckForks();
+            const auto attempt = std::min(m_deadline, Clock::now() + std::chrono::seconds(1));
+            return AskXServer(m_display, attempt, refusal) == XAnswer::Accepted;
         },
-        desktop);
+        desktop, m_deadline);
     if (!xReady)
-        why = "the desktop's XWayland (" + m_display + ") does not accept clients";
+        why = Stopped("the desktop's XWayland (" + m_display + ") did not accept a client" +
+                          (refusal.empty() ? "" : " (it said: " + refusal + ")"),
+                      m_compositorLog);
     return xReady;
 }
 
-bool WaylandDesktop::WaitForName(const std::string& name, pid_t owner) const
+bool WaylandDesktop::WaitForName(const std::string& name, pid_t owner)
 {
     const BusConnection bus = OpenBus(m_bus);
-    return bus != nullptr && Poll([&] { return NameHasOwner(bus.get(), name); }, owner);
+    return bus != nullptr && PollUntil(
+                                 [&] {
+                                     EndStuckForks();
+                                     BoundCalls(bus.get(), m_deadline);
+                                     return NameHasOwner(bus.get(), name);
+                                 },
+                                 owner, m_deadline);
+}
+
+std::string WaylandDesktop::Stopped(const std::string& what, const std::string& log) const
+{
+    const double seconds = std::chrono::duration<double>(Clock::now() - m_started).count();
+    char at[64];
+    std::snprintf(at, sizeof at, "%.1f s into the start-up, which may take %lld s", seconds,
+                  static_cast<long long>(kStartBound.count()));
+    const std::string forks = m_forksEnded == 0 ? ""
+                                                : "; " + std::to_string(m_forksEnded) +
+                                                      " of gnome-shell's forks were stuck before their exec and ended";
+    return what + ", " + at + forks + "; the end of " + log + ":" + LogTail(log);
 }
 
 bool WaylandDesktop::StartDaemon(const std::vector<std::string>& arguments, const std::string& log,
@@ -147,7 +176,8 @@ bool WaylandDesktop::StartDaemon(const std::vector<std::string>& arguments, cons
         m_children.push_back(pid);
     if (pid > 0 && (name.empty() || WaitForName(name, pid)))
         return true;
-    why = arguments[0] + " did not start (see " + options.log + ")";
+    why = Stopped(arguments[0] + (name.empty() ? " did not start" : " did not take its name " + name + " on the bus"),
+                  options.log);
     return false;
 }
 
@@ -169,10 +199,12 @@ bool WaylandDesktop::OfferScreenshots(std::string& why) const
     const BusConnection bus = OpenBus(m_bus);
     unsigned version = 0;
     if (bus != nullptr)
+        BoundCalls(bus.get(), m_deadline);
+    if (bus != nullptr)
         sd_bus_get_property_trivial(bus.get(), "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
                                     "org.freedesktop.portal.Screenshot", "version", nullptr, 'u', &version);
     if (version == 0)
-        why = "the portal offers no Screenshot interface (see " + m_folder + "/portal.log)";
+        why = Stopped("the portal offers no Screenshot interface", m_folder + "/portal.log");
     return version != 0;
 }
 
@@ -205,8 +237,25 @@ WaylandDesktop::~WaylandDesktop()
     m_shellReader.reset();
     // gnome-shell and KWin end their XWayland and remove its sockets and lock files in /tmp when
     // asked to end; killed, they leave them. On a loaded machine that takes longer than a daemon.
-    for (auto child = m_children.rbegin(); child != m_children.rend(); ++child)
-        testing_support::StopChild(*child, *child == m_compositor ? std::chrono::seconds(15) : std::chrono::seconds(2));
+    for (auto child = m_children.rbegin(); child != m_children.rend(); ++child) {
+        if (*child != m_compositor) {
+            testing_support::StopChild(*child);
+            continue;
+        }
+        // gnome-shell forks as its XWayland ends, too (see EndStuckForks).
+        kill(m_compositor, SIGTERM);
+        const bool ended = Poll(
+            [this] {
+                EndStuckForks();
+                return testing_support::ChildEnded(m_compositor);
+            },
+            -1, std::chrono::seconds(15));
+        if (ended)
+            *child = -1;
+        else
+            testing_support::StopChild(*child);
+        m_compositor = -1;
+    }
     if (m_wlrLock >= 0)
         close(m_wlrLock);
     // A grandchild that has not yet gone (XWayland) may still write into the folder.
@@ -227,6 +276,21 @@ testing_x11::Block WaylandDesktop::Capture() const
     case Shell::Kde: return CaptureWithKWin();
     }
     return {};
+}
+
+testing_x11::Block WaylandDesktop::TakeScreenshotFile(const std::string& path)
+{
+    testing_x11::Block block;
+    testing_support::PngPixels picture = testing_support::ReadPng(path);
+    unlink(path.c_str());
+    if (!picture.read)
+        return block;
+    for (std::uint32_t& pixel : picture.pixels)
+        pixel &= 0x00ffffffu;
+    block.width = picture.width;
+    block.height = picture.height;
+    block.pixels = std::move(picture.pixels);
+    return block;
 }
 
 bool WaylandDesktop::SaveCapture(const std::string& path) const

@@ -8,6 +8,8 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,21 +100,41 @@ private:
     bool StartGnomePortal(std::string& why);
     bool StartKdePortal(std::string& why);
     // Starts a daemon with the portal's environment and waits until it owns name (when not empty).
+    // All the waits of the start-up end at m_deadline.
     bool StartDaemon(const std::vector<std::string>& arguments, const std::string& log, const std::string& name,
                      const std::vector<std::pair<std::string, std::string>>& extra, std::string& why);
-    bool WaitForName(const std::string& name, pid_t owner) const;
+    bool WaitForName(const std::string& name, pid_t owner);
+    // Why the start-up stopped: what did not happen, when, and the end of the log that may say why.
+    std::string Stopped(const std::string& what, const std::string& log) const;
     bool OfferScreenshots(std::string& why) const;
     // Once the desktop has told where its XWayland is: makes it this process's and waits until
     // it accepts clients.
     bool UseXWayland(pid_t desktop, std::string& why);
+    // gnome-shell starts ibus-daemon as it starts and as its XWayland starts and ends, forking
+    // with a child set-up written in JavaScript, which the forked child runs before it execs. A
+    // fork copies only the forking thread: when another of the shell's threads holds one of
+    // GObject's type locks at that moment, the child waits for it for good, and so does the
+    // shell, which waits until its child has exec'd: its XWayland answers no client and its name
+    // never comes (now and then under load: 2 starts in 149 on two busy cores). Ends each fork of
+    // the shell that still runs the shell's own program kForkBound after it was first seen: the
+    // shell then goes on as though ibus-daemon had started and ended (nothing here needs an input
+    // method). Does nothing on other desktops. Called by every wait on the desktop while it
+    // starts and ends.
+    void EndStuckForks();
+    static constexpr std::chrono::seconds kForkBound{3};  // from fork to exec is milliseconds
     std::vector<std::pair<std::string, std::string>> PortalEnvironment() const;
     std::vector<std::pair<std::string, std::string>> SessionEnvironment() const;
 
     testing_x11::Block CaptureWithGrim() const;
+    // The pixels of a screenshot the desktop wrote as a PNG file (none where it is not one), its
+    // alpha dropped as the monitor drops it; the file is removed.
+    static testing_x11::Block TakeScreenshotFile(const std::string& path);
     testing_x11::Block CaptureWithGnomeShell() const;
     testing_x11::Block CaptureWithKWin() const;
 
     Shell m_shell = Shell::Sway;
+    Clock::time_point m_started;
+    Clock::time_point m_deadline;  // of the whole start-up
     std::string m_folder;
     std::string m_runtime;
     std::string m_display;
@@ -122,6 +144,10 @@ private:
     std::string m_systemBus;
     std::vector<pid_t> m_children;  // stopped last first
     pid_t m_compositor = -1;        // sway, gnome-shell or kwin_wayland, among the children
+    std::string m_compositorLog;
+    std::map<pid_t, Clock::time_point> m_forksSeen;  // the shell's forks that have not exec'd yet
+    Clock::time_point m_forksLooked;
+    int m_forksEnded = 0;
     int m_wlrLock = -1;
     // GNOME's shell takes screenshot calls only from a few names; this connection owns one.
     mutable BusConnection m_shellReader;

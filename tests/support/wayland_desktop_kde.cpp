@@ -103,7 +103,7 @@ bool WaylandDesktop::StartKde(const DesktopOptions& options, std::string& why)
     child.environment.insert(
         child.environment.end(),
         {{"WAYLAND_DISPLAY", ""}, {"DISPLAY", ""}, {"XAUTHORITY", ""}, {"KWIN_SCREENSHOT_NO_PERMISSION_CHECKS", "1"}});
-    child.log = m_folder + "/kwin.log";
+    child.log = m_compositorLog = m_folder + "/kwin.log";
     const pid_t pid = testing_support::SpawnChild(
         {kwin, "--virtual", "--xwayland", "--socket", m_wayland, "--width", std::to_string(options.width), "--height",
          std::to_string(options.height), "--output-count", std::to_string(options.outputs), "sh " + script},
@@ -115,15 +115,15 @@ bool WaylandDesktop::StartKde(const DesktopOptions& options, std::string& why)
     m_children.push_back(pid);
     m_compositor = pid;
     std::string line;
-    const bool toldDisplay = Poll(
+    const bool toldDisplay = PollUntil(
         [&] {
             std::ifstream file(told);
             return static_cast<bool>(std::getline(file, line)) && !line.empty();
         },
-        pid);
+        pid, m_deadline);
     const std::size_t space = line.find(' ');
     if (!toldDisplay || space == 0 || space == std::string::npos) {
-        why = "kwin_wayland did not start its XWayland (see " + child.log + ")";
+        why = Stopped("kwin_wayland did not start its XWayland", child.log);
         return false;
     }
     m_display = line.substr(0, space);
@@ -131,7 +131,7 @@ bool WaylandDesktop::StartKde(const DesktopOptions& options, std::string& why)
     if (!UseXWayland(pid, why))
         return false;
     if (!WaitForName("org.kde.KWin.ScreenShot2", pid)) {
-        why = "KWin offers no screenshots (see " + child.log + ")";
+        why = Stopped("KWin offers no screenshots", child.log);
         return false;
     }
     return true;

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <sstream>
 
-#include "png_file.h"
 #include "wayland_desktop.h"
 
 namespace testing_wayland {
@@ -42,11 +41,11 @@ bool WaylandDesktop::StartSway(const DesktopOptions& options, std::string& why)
                          {"WLR_LIBINPUT_NO_DEVICES", "1"}, {"WLR_HEADLESS_OUTPUTS", std::to_string(options.outputs)},
                          {"WAYLAND_DISPLAY", ""},          {"DISPLAY", ""},
                          {"DBUS_SESSION_BUS_ADDRESS", ""}};
-    child.log = m_folder + "/sway.log";
+    child.log = m_compositorLog = m_folder + "/sway.log";
     // sway refuses to run as root.
     child.unprivileged = geteuid() == 0;
     std::string line;
-    const pid_t sway = SpawnForLine({"sway", "--config", configPath}, child, 9, line);
+    const pid_t sway = SpawnForLine({"sway", "--config", configPath}, child, 9, line, m_deadline);
     if (sway < 0) {
         why = "cannot start sway";
         return false;
@@ -55,7 +54,7 @@ bool WaylandDesktop::StartSway(const DesktopOptions& options, std::string& why)
     m_compositor = sway;
     const std::size_t space = line.find(' ');
     if (space == std::string::npos || space == 0) {
-        why = "sway did not start (are the sway and xwayland packages installed? see " + child.log + ")";
+        why = Stopped("sway did not start (are the sway and xwayland packages installed?)", child.log);
         return false;
     }
     m_display = line.substr(0, space);
@@ -98,7 +97,8 @@ bool WaylandDesktop::StartSwayPortal(const DesktopOptions& options, std::string&
         return false;
     if (!standInPictures) {
         m_wlrLock = open("/tmp/quarrin-wlr-portal.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        const bool turn = m_wlrLock >= 0 && Poll([this] { return flock(m_wlrLock, LOCK_EX | LOCK_NB) == 0; }, -1);
+        const bool turn =
+            m_wlrLock >= 0 && PollUntil([this] { return flock(m_wlrLock, LOCK_EX | LOCK_NB) == 0; }, -1, m_deadline);
         if (!turn) {
             why = "another desktop with the wlroots portal back end did not end in time";
             return false;
@@ -112,8 +112,8 @@ bool WaylandDesktop::StartSwayPortal(const DesktopOptions& options, std::string&
         }
         // The wlroots back end ends at start without a PipeWire daemon to talk to.
         if (!StartDaemon({"pipewire"}, "pipewire", {}, {}, why) ||
-            !Poll([this] { return SocketAccepts(m_runtime + "/pipewire-0"); }, m_children.back())) {
-            why = "pipewire did not start (see " + m_folder + "/pipewire.log)";
+            !PollUntil([this] { return SocketAccepts(m_runtime + "/pipewire-0"); }, m_children.back(), m_deadline)) {
+            why = Stopped("pipewire did not start", m_folder + "/pipewire.log");
             return false;
         }
         if (!StartDaemon({"/usr/libexec/xdg-desktop-portal-wlr"}, "portal-wlr",
@@ -136,16 +136,7 @@ testing_x11::Block WaylandDesktop::CaptureWithGrim() const
         testing_support::StopChild(grim);
         return block;
     }
-    testing_support::PngPixels picture = testing_support::ReadPng(path);
-    unlink(path.c_str());
-    if (!picture.read)
-        return block;
-    for (std::uint32_t& pixel : picture.pixels)
-        pixel &= 0x00ffffffu;
-    block.width = picture.width;
-    block.height = picture.height;
-    block.pixels = std::move(picture.pixels);
-    return block;
+    return TakeScreenshotFile(path);
 }
 
 }  // namespace testing_wayland
