@@ -18,12 +18,11 @@
 #include <vector>
 
 #include "compositor_process.h"
+#include "monitored_screen.h"
 #include "program_process.h"
 #include "program_screen.h"
 #include "tga_file.h"
 #include "x11_probe.h"
-#include "xvfb_framebuffer.h"
-#include "xvfb_server.h"
 
 namespace {
 
@@ -66,13 +65,8 @@ protected:
         std::string why;
         testing_x11::ServerOptions options;
         options.windowManager = true;
-        options.framebufferFile = true;
-        m_server = testing_x11::XvfbServer::Start(options, why);
-        ASSERT_NE(m_server, nullptr) << why;
-        m_monitor = testing_x11::XvfbFramebuffer::Open(m_server->FramebufferPath(), why);
-        ASSERT_NE(m_monitor, nullptr) << why;
-        m_probe = std::make_unique<testing_x11::Probe>(testing_x11::ErrorHandler::IgnoreErrors);
-        m_probe->FillRoot(DesktopPattern);
+        m_screen = program_test::MonitoredScreen::Start(options, why);
+        ASSERT_NE(m_screen, nullptr) << why;
         char folder[] = "/tmp/quarrin-composited-XXXXXX";
         ASSERT_NE(mkdtemp(folder), nullptr);
         m_folder = folder;
@@ -84,9 +78,7 @@ protected:
     {
         m_program.reset();
         m_compositor.reset();
-        m_probe.reset();
-        m_monitor.reset();
-        m_server.reset();
+        m_screen.reset();
         std::error_code ignored;
         std::filesystem::remove_all(m_folder, ignored);
     }
@@ -102,20 +94,22 @@ protected:
     // over the dialog under the block.
     void StartProgram()
     {
-        m_program = std::make_unique<ProgramProcess>(m_folder, std::vector<std::string>{}, m_server->DisplayName());
-        m_dialog = program_test::WaitForDialog(*m_probe, kWaitMs);
+        m_program =
+            std::make_unique<ProgramProcess>(m_folder, std::vector<std::string>{}, m_screen->Server().DisplayName());
+        m_dialog = program_test::WaitForDialog(m_screen->Probe(), kWaitMs);
         ASSERT_NE(m_dialog, 0u) << "no dialog appeared; stderr: " << m_program->Stderr();
-        ASSERT_TRUE(m_probe->WaitFor([&] { return m_probe->FocusWindow() == m_dialog; }, kWaitMs))
+        ASSERT_TRUE(m_screen->Probe().WaitFor([&] { return m_screen->Probe().FocusWindow() == m_dialog; }, kWaitMs))
             << "the dialog did not get the input focus";
-        m_test = program_test::ButtonsOf(*m_probe, m_dialog).test;
-        ASSERT_TRUE(m_probe->WaitFor([&] { return ShowsText(m_test); }, kWaitMs)) << "the Test button never showed";
-        m_under = m_probe->ShowPatternWindow(kUnder, UnderPattern);
-        XSelectInput(m_probe->Connection(), m_under, ButtonPressMask);
+        m_test = program_test::ButtonsOf(m_screen->Probe(), m_dialog).test;
+        ASSERT_TRUE(m_screen->Probe().WaitFor([&] { return ShowsText(m_test); }, kWaitMs))
+            << "the Test button never showed";
+        m_under = m_screen->Probe().ShowPatternWindow(kUnder, UnderPattern);
+        XSelectInput(m_screen->Probe().Connection(), m_under, ButtonPressMask);
         ASSERT_TRUE(Settle());
         ASSERT_EQ(Monitor(kUnder.x, kUnder.y, 1, 1).pixels.front(), UnderPattern(0, 0));
     }
 
-    Block Monitor(int x, int y, int width, int height) const { return m_monitor->Read(x, y, width, height); }
+    Block Monitor(int x, int y, int width, int height) const { return m_screen->Read(x, y, width, height); }
     Block MonitorBlock() const { return Monitor(kBlockX, kBlockY, kWidth, kHeight); }
 
     // Dark text in the middle of the button, on the monitor.
@@ -124,57 +118,32 @@ protected:
         return program_test::ShowsText(Monitor(button.x + 6, button.y + 6, button.width - 12, button.height - 12));
     }
 
-    // Waits until the monitor has caught up with everything done so far: a new window of a colour
-    // not yet used, far from the block, shows on it. A compositor that draws whole frames has then
-    // drawn the block too.
-    bool Settle()
-    {
-        ++m_marks;
-        const std::uint32_t colour = 0x203040u + static_cast<std::uint32_t>(m_marks) * 0x0B0907u;
-        const Geometry where{900 - 40 * m_marks, 700, 30, 30};
-        m_probe->ShowPatternWindow(where, [&](int, int) { return colour; });
-        return m_probe->WaitFor(
-            [&] {
-                return Monitor(where.x + 10, where.y + 10, 1, 1).pixels == Block{1, 1, {colour}}.pixels;
-            },
-            kWaitMs);
-    }
+    bool Settle() { return m_screen->Settle(kWaitMs); }
 
     bool MonitorShows(const Block& expected) const
     {
-        return m_probe->WaitFor([&] { return MonitorBlock().pixels == expected.pixels; }, kWaitMs);
+        return m_screen->Probe().WaitFor([&] { return MonitorBlock().pixels == expected.pixels; }, kWaitMs);
     }
 
-    void PressTest() const { m_probe->Click(m_test.x + m_test.width / 2, m_test.y + m_test.height / 2); }
+    void PressTest() const { m_screen->Probe().Click(m_test.x + m_test.width / 2, m_test.y + m_test.height / 2); }
 
-    // The screen overlays the program shows: override-redirect children of the root of its name.
-    std::vector<Window> Overlays() const
-    {
-        std::vector<Window> found;
-        for (Window child : m_probe->RootChildren())
-            if (m_probe->NameOf(child) == "Quarrin screen overlay")
-                found.push_back(child);
-        return found;
-    }
+    std::vector<Window> Overlays() const { return program_test::ScreenOverlays(m_screen->Probe()); }
 
     // Saves what the monitor shows, for a person to look at.
     void SaveMonitor(const std::string& name) const
     {
         const std::string path = std::string(QUARRIN_PROGRAM_TEST_OUTPUT_DIR) + "/" + name;
-        ASSERT_TRUE(testing_x11::SavePng(path, Monitor(0, 0, m_monitor->Width(), m_monitor->Height())));
+        ASSERT_TRUE(testing_x11::SavePng(path, m_screen->ReadAll()));
         std::printf("what the monitor shows: %s\n", path.c_str());
     }
 
-    std::unique_ptr<testing_x11::XvfbServer> m_server;
-    std::unique_ptr<testing_x11::XvfbFramebuffer> m_monitor;
-    std::unique_ptr<testing_x11::Probe> m_probe;
+    std::unique_ptr<program_test::MonitoredScreen> m_screen;
     std::unique_ptr<testing_x11::CompositorProcess> m_compositor;
     std::unique_ptr<ProgramProcess> m_program;
     std::string m_folder;
     Window m_dialog = 0;
     Window m_under = 0;
     Geometry m_test;
-    int m_marks = 0;
 };
 
 TEST_F(CompositedScreen, APressIsSeenStaysBlendsAgainLetsClicksThroughAndGoesWithTheProgram)
@@ -197,38 +166,40 @@ TEST_F(CompositedScreen, APressIsSeenStaysBlendsAgainLetsClicksThroughAndGoesWit
 
     ASSERT_EQ(Overlays().size(), 1u);
     const Window overlay = Overlays().front();
-    EXPECT_EQ(m_probe->FocusWindow(), m_dialog) << "the overlay took the focus";
+    EXPECT_EQ(m_screen->Probe().FocusWindow(), m_dialog) << "the overlay took the focus";
     XWindowAttributes attributes{};
-    ASSERT_TRUE(XGetWindowAttributes(m_probe->Connection(), overlay, &attributes));
+    ASSERT_TRUE(XGetWindowAttributes(m_screen->Probe().Connection(), overlay, &attributes));
     EXPECT_TRUE(attributes.override_redirect);
-    EXPECT_EQ(m_probe->Atoms(overlay, "_NET_WM_WINDOW_TYPE"),
-              std::vector<Atom>{m_probe->AtomOf("_NET_WM_WINDOW_TYPE_NOTIFICATION")});
-    const std::vector<unsigned long> clients = m_probe->Cardinals(m_probe->Root(), "_NET_CLIENT_LIST");
+    EXPECT_EQ(m_screen->Probe().Atoms(overlay, "_NET_WM_WINDOW_TYPE"),
+              std::vector<Atom>{m_screen->Probe().AtomOf("_NET_WM_WINDOW_TYPE_NOTIFICATION")});
+    const std::vector<unsigned long> clients =
+        m_screen->Probe().Cardinals(m_screen->Probe().Root(), "_NET_CLIENT_LIST");
     EXPECT_EQ(std::count(clients.begin(), clients.end(), overlay), 0) << "the overlay is in the client list";
 
     // Tab three times comes back to Test; Space presses it.
     for (int i = 0; i < 3; ++i)
-        m_probe->Key(XK_Tab);
-    m_probe->Key(XK_space);
+        m_screen->Probe().Key(XK_Tab);
+    m_screen->Probe().Key(XK_space);
     ASSERT_TRUE(MonitorShows(Over(once))) << "the second press did not blend over the first";
     EXPECT_EQ(Overlays(), std::vector<Window>{overlay}) << "the second press did not reuse the overlay";
 
     // A click on the block reaches the window under it.
     const int clickX = kUnder.x + 20, clickY = kUnder.y + 10;
     ASSERT_LT(clickY, kBlockY + kHeight);
-    m_probe->Click(clickX, clickY);
+    m_screen->Probe().Click(clickX, clickY);
     XEvent event{};
-    EXPECT_TRUE(m_probe->WaitFor(
-        [&] { return XCheckTypedWindowEvent(m_probe->Connection(), m_under, ButtonPress, &event) == True; }, kWaitMs))
+    EXPECT_TRUE(m_screen->Probe().WaitFor(
+        [&] { return XCheckTypedWindowEvent(m_screen->Probe().Connection(), m_under, ButtonPress, &event) == True; },
+        kWaitMs))
         << "the click did not reach the window under the block";
-    m_probe->MovePointer(1000, 10);  // the monitor shows the pointer too
+    m_screen->Probe().MovePointer(1000, 10);  // the monitor shows the pointer too
 
-    m_probe->Key(XK_Escape);
+    m_screen->Probe().Key(XK_Escape);
     int status = 0;
     ASSERT_TRUE(m_program->WaitForExit(kWaitMs, status)) << "Escape did not end the program";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     // The server takes the program's windows away once it has seen the connection close.
-    EXPECT_TRUE(m_probe->WaitFor([&] { return Overlays().empty(); }, kWaitMs));
+    EXPECT_TRUE(m_screen->Probe().WaitFor([&] { return Overlays().empty(); }, kWaitMs));
     // What is left is the desktop and the test's window, each as it was painted.
     Block left;
     left.width = kWidth;

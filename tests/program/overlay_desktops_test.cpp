@@ -23,12 +23,11 @@
 #include "child_process.h"
 #include "compositor_process.h"
 #include "desktop_processes.h"
+#include "monitored_screen.h"
 #include "program_process.h"
 #include "program_screen.h"
 #include "tga_file.h"
 #include "x11_probe.h"
-#include "xvfb_framebuffer.h"
-#include "xvfb_server.h"
 
 namespace {
 
@@ -100,14 +99,9 @@ protected:
         testing_x11::ServerOptions options;
         options.windowManager = true;
         options.windowManagerCommand = desktop.windowManager;
-        options.framebufferFile = true;
         std::string why;
-        m_server = testing_x11::XvfbServer::Start(options, why);
-        ASSERT_NE(m_server, nullptr) << why;
-        m_monitor = testing_x11::XvfbFramebuffer::Open(m_server->FramebufferPath(), why);
-        ASSERT_NE(m_monitor, nullptr) << why;
-        m_probe = std::make_unique<testing_x11::Probe>(testing_x11::ErrorHandler::IgnoreErrors);
-        m_probe->FillRoot(program_test::DesktopPattern);
+        m_screen = program_test::MonitoredScreen::Start(options, why);
+        ASSERT_NE(m_screen, nullptr) << why;
         if (!desktop.compositor.empty()) {
             m_compositor = testing_x11::CompositorProcess::Start(desktop.compositor, why);
             ASSERT_NE(m_compositor, nullptr) << why;
@@ -123,9 +117,7 @@ protected:
     {
         m_program.reset();
         m_compositor.reset();
-        m_probe.reset();
-        m_monitor.reset();
-        m_server.reset();
+        m_screen.reset();
         testing_support::StopChild(m_settings);
         testing_support::StopChild(m_bus);
         std::error_code ignored;
@@ -138,54 +130,36 @@ protected:
         return image;
     }
 
-    Block Monitor(const Geometry& where) const { return m_monitor->Read(where.x, where.y, where.width, where.height); }
+    Block Monitor(const Geometry& where) const { return m_screen->Read(where.x, where.y, where.width, where.height); }
 
     bool MonitorShows(const Geometry& where, const Block& expected) const
     {
-        return m_probe->WaitFor([&] { return Monitor(where).pixels == expected.pixels; }, kWaitMs);
+        return m_screen->Probe().WaitFor([&] { return Monitor(where).pixels == expected.pixels; }, kWaitMs);
     }
 
-    // Waits until the monitor has caught up with everything done so far: a new window of a colour
-    // not yet used, far from the block, shows on it.
-    bool Settle()
-    {
-        ++m_marks;
-        const std::uint32_t colour = 0x203040u + static_cast<std::uint32_t>(m_marks) * 0x0B0907u;
-        const Geometry where{900 - 40 * m_marks, 700, 30, 30};
-        m_probe->ShowPatternWindow(where, [&](int, int) { return colour; });
-        return MonitorShows({where.x + 10, where.y + 10, 1, 1}, Block{1, 1, {colour}});
-    }
+    bool Settle() { return m_screen->Settle(kWaitMs); }
 
-    std::vector<Window> Overlays() const
-    {
-        std::vector<Window> found;
-        for (Window child : m_probe->RootChildren())
-            if (m_probe->NameOf(child) == "Quarrin screen overlay")
-                found.push_back(child);
-        return found;
-    }
+    std::vector<Window> Overlays() const { return program_test::ScreenOverlays(m_screen->Probe()); }
 
-    std::unique_ptr<testing_x11::XvfbServer> m_server;
-    std::unique_ptr<testing_x11::XvfbFramebuffer> m_monitor;
-    std::unique_ptr<testing_x11::Probe> m_probe;
+    std::unique_ptr<program_test::MonitoredScreen> m_screen;
     std::unique_ptr<testing_x11::CompositorProcess> m_compositor;
     std::unique_ptr<ProgramProcess> m_program;
     std::string m_folder;
     pid_t m_bus = -1;
     pid_t m_settings = -1;
-    int m_marks = 0;
 };
 
 TEST_P(OverlayUnderADesktop, OnlyItsPixelsShowAndItTakesNoFocusAndNoPlaceInTheWindowList)
 {
-    m_program = std::make_unique<ProgramProcess>(m_folder, std::vector<std::string>{}, m_server->DisplayName());
-    const Window dialog = program_test::WaitForDialog(*m_probe, kWaitMs);
+    m_program =
+        std::make_unique<ProgramProcess>(m_folder, std::vector<std::string>{}, m_screen->Server().DisplayName());
+    const Window dialog = program_test::WaitForDialog(m_screen->Probe(), kWaitMs);
     ASSERT_NE(dialog, 0u) << "no dialog appeared; stderr: " << m_program->Stderr();
-    ASSERT_TRUE(m_probe->WaitFor([&] { return m_probe->FocusWindow() == dialog; }, kWaitMs))
+    ASSERT_TRUE(m_screen->Probe().WaitFor([&] { return m_screen->Probe().FocusWindow() == dialog; }, kWaitMs))
         << "the dialog did not get the input focus";
     // A picture of the test's own under the block and its ring, above the dialog wherever the
     // desktop put it, so that nothing but the press changes what shows there.
-    m_probe->ShowPatternWindow(kAround, AroundPattern);
+    m_screen->Probe().ShowPatternWindow(kAround, AroundPattern);
     Block pattern;
     pattern.width = kAround.width;
     pattern.height = kAround.height;
@@ -196,9 +170,9 @@ TEST_P(OverlayUnderADesktop, OnlyItsPixelsShowAndItTakesNoFocusAndNoPlaceInTheWi
     ASSERT_TRUE(Settle());
 
     // The focus starts on OK; Test is two tab stops on.
-    m_probe->Key(XK_Tab);
-    m_probe->Key(XK_Tab);
-    m_probe->Key(XK_space);
+    m_screen->Probe().Key(XK_Tab);
+    m_screen->Probe().Key(XK_Tab);
+    m_screen->Probe().Key(XK_space);
     // The block blended over the test's picture, the ring round it as it was.
     Block block;
     block.width = kWidth;
@@ -211,7 +185,7 @@ TEST_P(OverlayUnderADesktop, OnlyItsPixelsShowAndItTakesNoFocusAndNoPlaceInTheWi
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
             expected.pixels[static_cast<std::size_t>((kRing + y) * kAround.width + kRing + x)] = blended.At(x, y);
-    ASSERT_TRUE(m_probe->WaitFor([&] { return Overlays().size() == 1; }, kWaitMs)) << "no screen overlay";
+    ASSERT_TRUE(m_screen->Probe().WaitFor([&] { return Overlays().size() == 1; }, kWaitMs)) << "no screen overlay";
     const bool shown = MonitorShows(kAround, expected);
     ASSERT_TRUE(Settle());
     const Block after = Monitor(kAround);
@@ -221,25 +195,25 @@ TEST_P(OverlayUnderADesktop, OnlyItsPixelsShowAndItTakesNoFocusAndNoPlaceInTheWi
     std::printf("%s: %s\n", GetParam().name, testing_x11::RingChange(pattern, after, kRing, kWidth, kHeight).c_str());
     if (after.pixels != expected.pixels)
         testing_x11::SavePng(std::string(QUARRIN_PROGRAM_TEST_OUTPUT_DIR) + "/overlay-" + GetParam().name + ".png",
-                             m_monitor->Read(0, 0, m_monitor->Width(), m_monitor->Height()));
+                             m_screen->ReadAll());
 
     const Window overlay = Overlays().front();
-    EXPECT_EQ(m_probe->FocusWindow(), dialog) << "the overlay took the focus";
+    EXPECT_EQ(m_screen->Probe().FocusWindow(), dialog) << "the overlay took the focus";
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
-    ASSERT_TRUE(XQueryTree(m_probe->Connection(), overlay, &root, &parent, &children, &count));
+    ASSERT_TRUE(XQueryTree(m_screen->Probe().Connection(), overlay, &root, &parent, &children, &count));
     if (children != nullptr)
         XFree(children);
-    EXPECT_EQ(parent, m_probe->Root()) << "the desktop framed the overlay";
+    EXPECT_EQ(parent, m_screen->Probe().Root()) << "the desktop framed the overlay";
     for (const char* list : {"_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING"}) {
-        const std::vector<unsigned long> clients = m_probe->Cardinals(m_probe->Root(), list);
+        const std::vector<unsigned long> clients = m_screen->Probe().Cardinals(m_screen->Probe().Root(), list);
         EXPECT_EQ(std::count(clients.begin(), clients.end(), overlay), 0) << "the overlay is in " << list;
     }
     // Its own pixels, read from the window: what was drawn, opaque where its visual has alpha.
     XWindowAttributes attributes{};
-    ASSERT_TRUE(XGetWindowAttributes(m_probe->Connection(), overlay, &attributes));
-    XImage* image = XGetImage(m_probe->Connection(), overlay, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+    ASSERT_TRUE(XGetWindowAttributes(m_screen->Probe().Connection(), overlay, &attributes));
+    XImage* image = XGetImage(m_screen->Probe().Connection(), overlay, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
     ASSERT_NE(image, nullptr);
     const std::uint32_t alpha = attributes.depth == 32 ? 0xFF000000u : 0;
     int wrong = 0;
@@ -252,7 +226,7 @@ TEST_P(OverlayUnderADesktop, OnlyItsPixelsShowAndItTakesNoFocusAndNoPlaceInTheWi
     XDestroyImage(image);
     EXPECT_EQ(wrong, 0) << "pixels of the overlay's own differ from what was drawn (depth " << attributes.depth << ")";
 
-    m_probe->Key(XK_Escape);
+    m_screen->Probe().Key(XK_Escape);
     int status = 0;
     EXPECT_TRUE(m_program->WaitForExit(kWaitMs, status)) << "Escape did not end the program";
 }

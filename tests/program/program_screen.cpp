@@ -74,4 +74,13 @@ DialogButtons ButtonsOf(const testing_x11::Probe& probe, Window dialog)
     return {buttons[0], buttons[1], buttons[2]};
 }
 
+std::vector<Window> ScreenOverlays(const testing_x11::Probe& probe)
+{
+    std::vector<Window> found;
+    for (Window child : probe.RootChildren())
+        if (probe.NameOf(child) == "Quarrin screen overlay")
+            found.push_back(child);
+    return found;
+}
+
 }  // namespace program_test

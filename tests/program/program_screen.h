@@ -35,6 +35,9 @@ bool ShowsText(const testing_x11::Block& middle);
 // not come in time.
 Window WaitForDialog(testing_x11::Probe& probe, int timeoutMs);
 
+// The screen overlays the program shows: the root's children of the overlay's name.
+std::vector<Window> ScreenOverlays(const testing_x11::Probe& probe);
+
 // The dialog's buttons where the server has them, on the root: Test on the left, OK above Cancel
 // on the right.
 struct DialogButtons {
