@@ -1,10 +1,13 @@
 #include "desktop_processes.h"
 
-#include <X11/Xauth.h>
+#include <xcb/xcb.h>
+
 #include <fcntl.h>
+#include <signal.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,98 +28,6 @@ int MillisecondsLeft(Clock::time_point deadline)
 {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 60'000));
-}
-
-// The number of an X display named ":N" or ":N.S", or -1.
-int DisplayNumber(const std::string& display)
-{
-    if (display.size() < 2 || display[0] != ':')
-        return -1;
-    const std::size_t end = std::min(display.find_first_not_of("0123456789", 1), display.size());
-    if (end == 1 || end > 7 || (end < display.size() && display[end] != '.'))
-        return -1;
-    return std::stoi(display.substr(1, end - 1));
-}
-
-// A connection to the X server of that number as Xlib makes one: its socket in the abstract
-// namespace, else the one in the file system. Not blocking; -1 when neither takes it.
-int ConnectX(int number)
-{
-    const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
-    for (const bool abstract : {true, false}) {
-        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (fd < 0)
-            return -1;
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const std::size_t offset = abstract ? 1 : 0;  // the abstract name begins with a zero byte
-        path.copy(address.sun_path + offset, path.size());
-        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size());
-        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0)
-            return fd;
-        close(fd);
-    }
-    return -1;
-}
-
-void AppendCard16(std::string& bytes, std::size_t value)
-{
-    bytes += static_cast<char>(value & 0xff);
-    bytes += static_cast<char>((value >> 8) & 0xff);
-}
-
-void AppendPadded(std::string& bytes, const char* data, std::size_t size)
-{
-    bytes.append(data, size);
-    bytes.append((4 - size % 4) % 4, '\0');
-}
-
-// The connection setup Xlib sends for a local connection: little-endian, protocol 11.0, with the
-// MIT-MAGIC-COOKIE-1 of this host and display from the authority file, if it has one.
-std::string SetupRequest(int number)
-{
-    char host[256] = {};
-    gethostname(host, sizeof host - 1);
-    const std::string display = std::to_string(number);
-    char cookieName[] = "MIT-MAGIC-COOKIE-1";
-    char* names[] = {cookieName};
-    int lengths[] = {static_cast<int>(std::strlen(cookieName))};
-    Xauth* auth = XauGetBestAuthByAddr(FamilyLocal, static_cast<unsigned short>(std::strlen(host)), host,
-                                       static_cast<unsigned short>(display.size()), display.c_str(), 1, names, lengths);
-    std::string request = "l";
-    request += '\0';
-    AppendCard16(request, 11);
-    AppendCard16(request, 0);
-    AppendCard16(request, auth != nullptr ? auth->name_length : 0);
-    AppendCard16(request, auth != nullptr ? auth->data_length : 0);
-    AppendCard16(request, 0);
-    if (auth != nullptr) {
-        AppendPadded(request, auth->name, auth->name_length);
-        AppendPadded(request, auth->data, auth->data_length);
-        XauDisposeAuth(auth);
-    }
-    return request;
-}
-
-// Reads what the server sent until there are count bytes or the deadline passes.
-bool ReadUntil(int fd, std::string& bytes, std::size_t count, Clock::time_point deadline)
-{
-    while (bytes.size() < count) {
-        pollfd waitFor{fd, POLLIN, 0};
-        const int ready = poll(&waitFor, 1, MillisecondsLeft(deadline));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            return false;
-        char chunk[512];
-        const ssize_t got = read(fd, chunk, std::min(sizeof chunk, count - bytes.size()));
-        if (got < 0 && (errno == EINTR || errno == EAGAIN))
-            continue;
-        if (got <= 0)
-            return false;
-        bytes.append(chunk, static_cast<std::size_t>(got));
-    }
-    return true;
 }
 
 }  // namespace
@@ -192,37 +103,60 @@ bool SocketAccepts(const std::string& path)
 XAnswer AskXServer(const std::string& display, Clock::time_point deadline, std::string& refusal)
 {
     refusal.clear();
-    const int number = DisplayNumber(display);
-    if (number < 0) {
-        refusal = "not a local display name";
-        return XAnswer::Refused;
-    }
-    const int fd = ConnectX(number);
-    if (fd < 0)
+    // libxcb makes the handshake as Xlib does and writes a refusal's reason on stderr, but waits
+    // for the answer with no bound: a child of ours makes it, its stderr on a pipe, and is ended
+    // at the deadline.
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
         return XAnswer::NoAnswer;
-    const std::string request = SetupRequest(number);
-    // A few dozen bytes go at once into a fresh local connection.
-    const bool sent = write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size());
-    // The answer begins with 8 bytes: success (1), failure (0) with the length of its reason in
-    // the second, or a request for more authentication (2); then as many 4-byte units as the last
-    // two say.
-    std::string answer;
-    XAnswer result = XAnswer::NoAnswer;
-    if (sent && ReadUntil(fd, answer, 8, deadline)) {
-        const auto status = static_cast<unsigned char>(answer[0]);
-        if (status == 1) {
-            result = XAnswer::Accepted;
-        } else {
-            result = XAnswer::Refused;
-            const std::size_t reasonLength = status == 0 ? static_cast<unsigned char>(answer[1]) : 0;
-            if (reasonLength > 0 && ReadUntil(fd, answer, 8 + reasonLength, deadline))
-                refusal = answer.substr(8, reasonLength);
-            else
-                refusal = status == 0 ? "no reason given" : "it asks for more authentication";
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(pipeFds[1], STDERR_FILENO);
+        xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+        _exit(xcb_connection_has_error(connection) == 0 ? 0 : 1);
+    }
+    close(pipeFds[1]);
+    std::string said;
+    int status = 0;
+    bool ended = child < 0;
+    bool open = true;  // the pipe, until the child's end of it closes
+    while (child > 0 && !ended) {
+        pollfd waitFor{pipeFds[0], POLLIN, 0};
+        const int ready = open ? poll(&waitFor, 1, std::min(20, MillisecondsLeft(deadline))) : 0;
+        if (ready > 0) {
+            char chunk[256];
+            const ssize_t got = read(pipeFds[0], chunk, sizeof chunk);
+            if (got > 0 && said.size() < 1024)
+                said.append(chunk, static_cast<std::size_t>(got));
+            open = got != 0;
+        } else if (!open) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(5, MillisecondsLeft(deadline))));
+        }
+        ended = waitpid(child, &status, WNOHANG) == child;
+        if (!ended && Clock::now() >= deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+            break;
         }
     }
-    close(fd);
-    return result;
+    // What the child wrote before it ended.
+    for (char chunk[256]; ended && child > 0 && open && said.size() < 1024;) {
+        const ssize_t got = read(pipeFds[0], chunk, sizeof chunk);
+        if (got <= 0)
+            break;
+        said.append(chunk, static_cast<std::size_t>(got));
+    }
+    close(pipeFds[0]);
+    if (child < 0 || !ended)
+        return XAnswer::NoAnswer;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return XAnswer::Accepted;
+    while (!said.empty() && (said.back() == '\n' || said.back() == '\0'))
+        said.pop_back();
+    if (said.empty())
+        return XAnswer::NoAnswer;  // nobody listens there
+    refusal = said;
+    return XAnswer::Refused;
 }
 
 BusConnection OpenBus(const std::string& address)

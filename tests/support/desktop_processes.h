@@ -53,10 +53,10 @@ enum class XAnswer {
     Refused,   // the reason in refusal
     NoAnswer,  // no server listens there, or it closed the connection or said nothing by the deadline
 };
-// Opens a connection to the X server of display (":N" or ":N.S", as a desktop names its XWayland)
-// as XOpenDisplay does, but waits for the server's answer only until the deadline: XOpenDisplay
-// waits for good on a socket that takes connections before its server answers them (XWayland's,
-// which its compositor holds, while the compositor does not let it start serving clients).
+// Opens a connection to the X server of display as XOpenDisplay does (libxcb's handshake, with
+// the credentials from XAUTHORITY), but waits for the server's answer only until the deadline:
+// XOpenDisplay waits for good on a socket that takes connections before its server answers them
+// (XWayland's, which its compositor holds, while the compositor does not let it start serving).
 XAnswer AskXServer(const std::string& display, Clock::time_point deadline, std::string& refusal);
 
 struct BusUnref {
