@@ -15,6 +15,7 @@
 #include "winapi/dialogs/queued_cancel.h"
 #include "winapi/input/keyboard_focus.h"
 #include "winapi/gdi/font_record.h"
+#include "winapi/gdi/memory_ahead.h"
 #include "winapi/messages/message_pump.h"
 #include "winapi/messages/wait_stop.h"
 #include "winapi/windows/window_class.h"
@@ -211,7 +212,13 @@ INT_PTR RunModalDialog(const DialogTemplate& dialogTemplate, HWND ownerHandle, D
         if (state == nullptr || state->ended)
             break;
         MSG message;
-        NextMessage(message, true);
+        if (!NextMessage(message, false)) {
+            // Nothing to do, and the dialog on the screen and painted: the time to make the
+            // memory that the first picture the size of the screen would otherwise wait for.
+            if (const WindowRecord* shown = LiveWindow(dialog); shown != nullptr && shown->viewable)
+                MakeMemoryAhead();
+            NextMessage(message, true);
+        }
         if (!IsDialogMessageA(dialog, &message))
             DispatchMessageA(&message);
     }
