@@ -31,6 +31,7 @@ constexpr DWORD kMinimizeBox = 0x00020000;  // WS_MINIMIZEBOX
 constexpr WORD kButtonClassOrdinal = 0x0080;
 
 bool g_dialogFailed = false;
+bool g_memoryMadeAhead = false;
 
 // A dialog that cannot be made is -1 to the caller, which the program does not look at: say why
 // where a person will see it, rather than show nothing without a word, and remember it for the
@@ -213,10 +214,13 @@ INT_PTR RunModalDialog(const DialogTemplate& dialogTemplate, HWND ownerHandle, D
             break;
         MSG message;
         if (!NextMessage(message, false)) {
-            // Nothing to do, and the dialog on the screen and painted: the time to make the
+            // Nothing to do, and the dialog on the screen and painted: the time, once, to make the
             // memory that the first picture the size of the screen would otherwise wait for.
-            if (const WindowRecord* shown = LiveWindow(dialog); shown != nullptr && shown->viewable)
+            const WindowRecord* shown = LiveWindow(dialog);
+            if (!g_memoryMadeAhead && shown != nullptr && shown->viewable) {
+                g_memoryMadeAhead = true;
                 MakeMemoryAhead();
+            }
             NextMessage(message, true);
         }
         if (!IsDialogMessageA(dialog, &message))

@@ -16,15 +16,10 @@ namespace {
 // A screen of several monitors side by side gets no more than a large monitor's picture.
 constexpr std::size_t kMostBytesAhead = std::size_t{3840} * 2160 * 4;
 
-bool g_made = false;
-
 }  // namespace
 
 bool MakeMemoryAhead()
 {
-    if (g_made)
-        return true;
-    g_made = true;
     const x11::Connection& c = x11::Open();
     if (c.width <= 0 || c.height <= 0)
         return false;
@@ -36,13 +31,18 @@ bool MakeMemoryAhead()
     // The bitmap's memory first: a shared segment is attached and its pixmap made by requests that
     // the server works on while we make the pixel block.
     std::unique_ptr<DibMemory> bitmap = TakeDibMemory(c.width, height);
+    XFlush(c.display);
 #if defined(__SANITIZE_ADDRESS__)
     // Under AddressSanitizer the program's operator new is the sanitizer's, which takes nothing
     // from the kept blocks.
     const bool pixels = true;
 #else
-    // The program's blocks carry a header of the allocator's: a page covers it.
-    const bool pixels = memory::MakeBlockAhead(bytes + static_cast<std::size_t>(sysconf(_SC_PAGESIZE)));
+    // Taken and given back: kept from now on for the first block of about its size (or, kept
+    // already, given back as it was). The program's blocks carry a header of the allocator's,
+    // which a page covers.
+    const memory::Block block = memory::TakeBlock(bytes + static_cast<std::size_t>(sysconf(_SC_PAGESIZE)));
+    memory::GiveBackBlock(block);
+    const bool pixels = block.address != nullptr;
 #endif
     if (bitmap != nullptr && bitmap->shared != nullptr) {
         // A server that refused the segment (a link it cannot share over) has said so by now when

@@ -7,7 +7,7 @@
 // such picture finds it there, as every later one does. It is held until the program ends, and is
 // bounded by the screen's size.
 
-// Makes the memory, the first time it is called; later calls do nothing. Sends the X server a few
-// requests and waits for none of them. False when the memory could not be had (a picture then
-// makes its own, as it would have).
+// Makes what of that memory is not kept already. Sends the X server a few requests and waits for
+// none of them. False when the memory could not be had (a picture then makes its own, as it would
+// have).
 bool MakeMemoryAhead();
