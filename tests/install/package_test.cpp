@@ -29,15 +29,6 @@ fs::path ThePackage()
     return packages.empty() ? fs::path() : packages.front();
 }
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 TEST(Package, LintianHasNoErrorWarningOrInformationalTagForIt)
 {
     const fs::path package = ThePackage();

@@ -39,15 +39,6 @@ std::string Readelf(const std::vector<std::string>& options)
     return result.out;
 }
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 // The names among the dynamic symbols the program takes from other libraries.
 std::set<std::string> ImportedSymbols()
 {

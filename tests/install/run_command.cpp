@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <sstream>
 
 CommandResult RunCommand(const std::vector<std::string>& arguments,
                          const std::vector<std::pair<std::string, std::string>>& environment)
@@ -78,4 +79,13 @@ CommandResult RunCommand(const std::vector<std::string>& arguments,
     if (WIFEXITED(status))
         result.exitStatus = WEXITSTATUS(status);
     return result;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
 }

@@ -16,3 +16,6 @@ struct CommandResult {
 // on top of this process's own, stdin empty.
 CommandResult RunCommand(const std::vector<std::string>& arguments,
                          const std::vector<std::pair<std::string, std::string>>& environment = {});
+
+// What a command printed, a line at a time.
+std::vector<std::string> Lines(const std::string& text);

@@ -176,26 +176,6 @@ protected:
     int m_marks = 0;
 };
 
-// How many pixels outside the block differ, and by how much at most, for the failure message.
-std::string RingChange(const Block& before, const Block& after)
-{
-    int changed = 0;
-    unsigned most = 0;
-    for (int y = 0; y < before.height; ++y)
-        for (int x = 0; x < before.width; ++x) {
-            const bool inBlock = x >= kRing && y >= kRing && x < kRing + kWidth && y < kRing + kHeight;
-            if (inBlock || before.At(x, y) == after.At(x, y))
-                continue;
-            ++changed;
-            for (int channel = 0; channel < 3; ++channel) {
-                const int difference = static_cast<int>(testing_x11::Channel(before.At(x, y), channel)) -
-                                       static_cast<int>(testing_x11::Channel(after.At(x, y), channel));
-                most = std::max(most, static_cast<unsigned>(std::abs(difference)));
-            }
-        }
-    return std::to_string(changed) + " pixels of the ring changed, by up to " + std::to_string(most);
-}
-
 TEST_P(OverlayUnderADesktop, OnlyItsPixelsShowAndItTakesNoFocusAndNoPlaceInTheWindowList)
 {
     m_program = std::make_unique<ProgramProcess>(m_folder, std::vector<std::string>{}, m_server->DisplayName());
@@ -236,8 +216,9 @@ TEST_P(OverlayUnderADesktop, OnlyItsPixelsShowAndItTakesNoFocusAndNoPlaceInTheWi
     ASSERT_TRUE(Settle());
     const Block after = Monitor(kAround);
     EXPECT_TRUE(shown && after.pixels == expected.pixels)
-        << "the monitor does not show the block and its ring as expected: " << RingChange(pattern, after);
-    std::printf("%s: %s\n", GetParam().name, RingChange(pattern, after).c_str());
+        << "the monitor does not show the block and its ring as expected: "
+        << testing_x11::RingChange(pattern, after, kRing, kWidth, kHeight);
+    std::printf("%s: %s\n", GetParam().name, testing_x11::RingChange(pattern, after, kRing, kWidth, kHeight).c_str());
     if (after.pixels != expected.pixels)
         testing_x11::SavePng(std::string(QUARRIN_PROGRAM_TEST_OUTPUT_DIR) + "/overlay-" + GetParam().name + ".png",
                              m_monitor->Read(0, 0, m_monitor->Width(), m_monitor->Height()));

@@ -5,8 +5,10 @@
 #include <X11/extensions/XTest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -415,6 +417,27 @@ bool SavePng(const std::string& path, const Block& block)
     png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
     std::fclose(file);
     return ok;
+}
+
+std::string RingChange(const Block& before, const Block& after, int ring, int width, int height)
+{
+    if (before.width != after.width || before.height != after.height)
+        return "not read";
+    int changed = 0;
+    unsigned most = 0;
+    for (int y = 0; y < before.height; ++y)
+        for (int x = 0; x < before.width; ++x) {
+            const bool inBlock = x >= ring && y >= ring && x < ring + width && y < ring + height;
+            if (inBlock || before.At(x, y) == after.At(x, y))
+                continue;
+            ++changed;
+            for (int channel = 0; channel < 3; ++channel) {
+                const int difference = static_cast<int>(Channel(before.At(x, y), channel)) -
+                                       static_cast<int>(Channel(after.At(x, y), channel));
+                most = std::max(most, static_cast<unsigned>(std::abs(difference)));
+            }
+        }
+    return std::to_string(changed) + " pixels of the ring changed, by up to " + std::to_string(most);
 }
 
 }  // namespace testing_x11

@@ -106,4 +106,9 @@ inline unsigned Channel(std::uint32_t pixel, int index)
     return (pixel >> (8 * index)) & 0xFF;
 }
 
+// For a failure message: how many pixels of the ring round a block differ between two pictures of
+// the block and its ring, and by how much at most in a channel. The block, width x height, sits
+// ring pixels in from each edge of the pictures.
+std::string RingChange(const Block& before, const Block& after, int ring, int width, int height);
+
 }  // namespace testing_x11

@@ -90,28 +90,6 @@ std::set<std::string> FilesWherePicturesGo()
     return files;
 }
 
-// How many pixels of the ring differ from what it showed before, and by how much at most.
-std::string RingChange(const testing_x11::Block& before, const testing_x11::Block& after)
-{
-    if (before.width != after.width || before.height != after.height)
-        return "not read";
-    int changed = 0;
-    unsigned most = 0;
-    for (int y = 0; y < before.height; ++y)
-        for (int x = 0; x < before.width; ++x) {
-            const bool inBlock = x >= kRing && y >= kRing && x < kRing + kWidth && y < kRing + kHeight;
-            if (inBlock || before.At(x, y) == after.At(x, y))
-                continue;
-            ++changed;
-            for (int channel = 0; channel < 3; ++channel) {
-                const int difference = static_cast<int>(testing_x11::Channel(before.At(x, y), channel)) -
-                                       static_cast<int>(testing_x11::Channel(after.At(x, y), channel));
-                most = std::max(most, static_cast<unsigned>(std::abs(difference)));
-            }
-        }
-    return std::to_string(changed) + " pixels changed, by up to " + std::to_string(most);
-}
-
 // Polls the desktop's own picture until the block and its ring show what is expected; the last
 // read in shown, and the time from the start of the press until the picture showed it.
 bool WaitUntilAroundShows(const testing_x11::Block& expected, testing_x11::Block& shown,
@@ -147,7 +125,7 @@ TEST(DesktopPress, IsExactAndASecondBlendsOverTheFirstWithTheRingUnchangedAndNoF
         std::chrono::milliseconds toResult{0};
         const bool exact = WaitUntilAroundShows(expected[press], shown, toResult);
         EXPECT_TRUE(exact) << command_test::SameBlock(expected[press], shown, kAround).message();
-        const std::string ring = RingChange(*last, shown);
+        const std::string ring = testing_x11::RingChange(*last, shown, kRing, kWidth, kHeight);
         std::printf(
             "%s, press %d: %s; the command took %lld ms, the desktop showed the result %lld ms after the "
             "press began; the ring round the block: %s\n",
