@@ -6,18 +6,28 @@
 // the server refuses the attach, which the first blit learns with its own answer and does again
 // without, and no blit after tries. Each way, every pixel must land where the picture says,
 // bottom-up and top-down, for blocks clipped at the screen's edges, and for a bitmap that reuses
-// the memory of one of another shape.
+// the memory of one of another shape. Memory made ahead for a bitmap the size of the screen is a
+// segment whose pages both sides have made, which the first such bitmap takes; one the server
+// refuses is gone by the end of the first blit, which reads without it.
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "memory_bitmap.h"
+#include "shared_segments.h"
 #include "win/gdi.h"
 #include "win/window.h"
+#include "winapi/gdi/memory_ahead.h"
+#include "x11/connection/x11_connection.h"
 #include "x11/connection/x11_error_trap.h"
 #include "x11/drawing/x11_shared_image.h"
 #include "x11_probe.h"
@@ -49,6 +59,34 @@ std::uint32_t BitmapPattern(int x, int y)
 }
 
 constexpr std::uint32_t kUntouched = 0x00C0FFEEu;
+
+// The bytes of the segment that process pid has pages for where it has the segment attached: a
+// System V segment's mapping names its id as the inode.
+std::size_t ResidentIn(pid_t pid, const std::string& segment)
+{
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/smaps");
+    std::size_t resident = 0;
+    bool inSegment = false;
+    for (std::string line; std::getline(maps, line);) {
+        std::istringstream fields(line);
+        std::string first, perms, offset, device, inode, path;
+        fields >> first >> perms >> offset >> device >> inode >> path;
+        if (first.find('-') != std::string::npos && !perms.empty() && perms.size() == 4)
+            inSegment = path.rfind("/SYSV", 0) == 0 && inode == segment;
+        else if (inSegment && first == "Rss:")
+            resident += std::strtoull(perms.c_str(), nullptr, 10) * 1024;
+    }
+    return resident;
+}
+
+std::vector<testing_support::SharedSegmentRow> MadeSince(const std::vector<testing_support::SharedSegmentRow>& before)
+{
+    std::vector<testing_support::SharedSegmentRow> made;
+    for (const testing_support::SharedSegmentRow& row : testing_support::SharedSegmentsMadeBy(getpid()))
+        if (std::none_of(before.begin(), before.end(), [&](const auto& old) { return old.id == row.id; }))
+            made.push_back(row);
+    return made;
+}
 
 class ScreenBlit : public testing::Test {
 protected:
@@ -186,6 +224,68 @@ TEST_F(ScreenBlit, DrawsEveryPixelWhereThePictureSaysAndKeepsTheBitmap)
     }
     ReleaseDC(nullptr, screen);
     EXPECT_EQ(x11::StrayErrorCount(), 0u) << "a blit left errors nobody took";
+}
+
+// Where the server shares memory, the memory made ahead is a segment of the screen's size whose
+// pages are made on both sides, and a first bitmap of that size takes it: the blit makes none of
+// its own. Where it does not, none is made; where it refuses (over TCP), the refused segment is
+// gone once the blit has read the screen without it, and its errors are nobody's.
+TEST_F(ScreenBlit, MemoryMadeAheadServesTheFirstBitmapTheSizeOfTheScreen)
+{
+    int opcode = 0, event = 0, error = 0;
+    const bool serverShares = XQueryExtension(s_probe->Connection(), "MIT-SHM", &opcode, &event, &error) == True;
+    const bool shares = serverShares && !kOverTcp;
+    s_probe->FillRoot(ScreenPattern);
+    const std::vector<testing_support::SharedSegmentRow> before = testing_support::SharedSegmentsMadeBy(getpid());
+    const unsigned long strays = x11::StrayErrorCount();
+    constexpr std::size_t kScreenBytes = std::size_t{kScreenWidth} * kScreenHeight * 4;
+
+    EXPECT_TRUE(MakeMemoryAhead());
+    x11::SyncUnlessDone(x11::Open().display);  // the server has done what it was sent
+    const std::vector<testing_support::SharedSegmentRow> ahead = MadeSince(before);
+    if (shares) {
+        ASSERT_EQ(ahead.size(), 1u) << "no segment, or more than one, made ahead";
+        EXPECT_EQ(ahead[0].bytes, kScreenBytes);
+        EXPECT_EQ(ahead[0].attached, 2) << "the server has not attached the segment";
+        EXPECT_EQ(ahead[0].resident, kScreenBytes) << "the segment's pages were not made";
+        EXPECT_EQ(ResidentIn(getpid(), ahead[0].id), kScreenBytes) << "our side's pages were not made";
+        EXPECT_EQ(ResidentIn(s_server->ServerPid(), ahead[0].id), kScreenBytes)
+            << "the server's side's pages were not made";
+    } else if (!kOverTcp) {
+        EXPECT_TRUE(ahead.empty()) << "a segment made for a server that shares no memory";
+    }
+    if (!kOverTcp) {
+        EXPECT_TRUE(MakeMemoryAhead());
+        EXPECT_EQ(MadeSince(before).size(), ahead.size()) << "memory made ahead twice";
+    }
+
+    HDC screen = GetDC(nullptr);
+    {
+        testing_gdi::MemoryBitmap bitmap(kScreenWidth, kScreenHeight);
+        ASSERT_TRUE(bitmap.Ok());
+        Fill(bitmap, nullptr);
+        ASSERT_TRUE(BitBlt(bitmap.dc, 0, 0, kScreenWidth, kScreenHeight, screen, 0, 0, SRCCOPY));
+        int wrong = 0;
+        for (int y = 0; y < kScreenHeight; ++y)
+            for (int x = 0; x < kScreenWidth; ++x)
+                if ((bitmap.At(x, y) & 0x00FFFFFFu) != ScreenPattern(x, y) && wrong++ == 0) {
+                    ADD_FAILURE() << "first wrong pixel at (" << x << ", " << y << ")" << std::hex << ": 0x"
+                                  << bitmap.At(x, y) << ", expected 0x" << ScreenPattern(x, y);
+                }
+        EXPECT_EQ(wrong, 0);
+        const std::vector<testing_support::SharedSegmentRow> after = MadeSince(before);
+        if (shares) {
+            ASSERT_EQ(after.size(), 1u) << "the bitmap made a segment of its own";
+            EXPECT_EQ(after[0].id, ahead[0].id);
+        } else {
+            EXPECT_TRUE(after.empty()) << "a segment the server cannot use is still there";
+        }
+    }
+    ReleaseDC(nullptr, screen);
+    if (kOverTcp) {
+        EXPECT_FALSE(x11::SharedMemoryUsable()) << "the refused attach is tried again";
+    }
+    EXPECT_EQ(x11::StrayErrorCount(), strays) << "memory made ahead left errors nobody took";
 }
 
 }  // namespace

@@ -13,12 +13,16 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "address_sanitizer.h"
 #include "program_process.h"
 #include "program_screen.h"
+#include "shared_segments.h"
 #include "tga_file.h"
 #include "x11_probe.h"
 #include "xvfb_server.h"
@@ -235,6 +239,86 @@ TEST_F(ProgramTest, WithoutTestTgaAPressDoesNothing)
             ++changed;
     }
     EXPECT_EQ(changed, 0) << "pixels outside the buttons whose focus moved changed";
+}
+
+// The sum of the resident bytes of the process's anonymous mappings of at least bytes each: the
+// large blocks it took from the system.
+std::size_t ResidentInLargeBlocks(pid_t pid, std::size_t bytes)
+{
+    std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+    std::size_t resident = 0;
+    bool large = false;
+    for (std::string line; std::getline(smaps, line);) {
+        std::istringstream fields(line);
+        std::string range, perms, offset, device, inode, path;
+        fields >> range >> perms >> offset >> device >> inode >> path;
+        const std::size_t dash = range.find('-');
+        if (dash != std::string::npos && perms.size() == 4) {
+            large =
+                path.empty() && inode == "0" &&
+                std::stoull(range.substr(dash + 1), nullptr, 16) - std::stoull(range.substr(0, dash), nullptr, 16) >=
+                    bytes;
+        } else if (large && range == "Rss:") {
+            resident += std::stoull(perms) * 1024;
+        }
+    }
+    return resident;
+}
+
+// Once its dialog is up and it has nothing to do, the program makes the memory of a first press of
+// a picture the size of the screen: a segment the server shares, of the screen's size, whose pages
+// both sides have made, and a block for the pixel block (where the server shares no memory, a
+// block for the bitmap too). A press of a picture of at least half that size makes no segment of
+// its own, and none is left once the program has ended.
+TEST_F(ProgramTest, MakesTheMemoryOfAFirstPressWhileItWaitsAndLeavesNoSegment)
+{
+    const FileImage image = FileImage::Mixed(800, 600);
+    WriteImage(2, image);
+    Start();
+    const std::size_t screenBytes =
+        static_cast<std::size_t>(m_probe->ScreenWidth()) * static_cast<std::size_t>(m_probe->ScreenHeight()) * 4;
+    ASSERT_GE(std::size_t{800} * 600 * 4 * 2, screenBytes);
+    int opcode = 0, event = 0, error = 0;
+    const bool shares = XQueryExtension(m_probe->Connection(), "MIT-SHM", &opcode, &event, &error) == True;
+    const pid_t program = m_program->Pid();
+    std::vector<testing_support::SharedSegmentRow> ahead;
+    if (shares) {
+        EXPECT_TRUE(m_probe->WaitFor(
+            [&] {
+                ahead = testing_support::SharedSegmentsMadeBy(program);
+                return ahead.size() == 1 && ahead[0].attached == 2 && ahead[0].resident == ahead[0].bytes;
+            },
+            kWaitMs))
+            << "no segment made ahead, attached by both sides with its pages made";
+        ASSERT_EQ(ahead.size(), 1u);
+        EXPECT_EQ(ahead[0].bytes, screenBytes);
+    }
+#if !defined(QUARRIN_TEST_ASAN)
+    // (Under AddressSanitizer its shadow memory is anonymous and large too.)
+    const std::size_t blocks = shares ? 1 : 2;
+    EXPECT_TRUE(
+        m_probe->WaitFor([&] { return ResidentInLargeBlocks(program, screenBytes) >= blocks * screenBytes; }, kWaitMs))
+        << "no block made ahead, or its pages not made";
+#endif
+
+    const Block before = ImageArea(image);
+    Click(m_test);
+    const Block once = image.Over(before);
+    ASSERT_TRUE(m_probe->WaitFor([&] { return ImageArea(image).pixels == once.pixels; }, kWaitMs))
+        << "the press did not draw the blend";
+    if (shares) {
+        const std::vector<testing_support::SharedSegmentRow> after = testing_support::SharedSegmentsMadeBy(program);
+        ASSERT_EQ(after.size(), 1u) << "the press made a segment of its own";
+        EXPECT_EQ(after[0].id, ahead[0].id);
+    }
+
+    Click(m_ok);
+    int status = -1;
+    ASSERT_TRUE(m_program->WaitForExit(kWaitMs, status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << m_program->Stderr();
+    // The server lets go of the program's segments once it has seen the connection close.
+    EXPECT_TRUE(m_probe->WaitFor([&] { return testing_support::SharedSegmentsMadeBy(program).empty(); }, kWaitMs))
+        << "a segment outlived the program";
 }
 
 struct Ending {

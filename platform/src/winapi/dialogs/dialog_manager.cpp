@@ -15,6 +15,7 @@
 #include "winapi/dialogs/queued_cancel.h"
 #include "winapi/input/keyboard_focus.h"
 #include "winapi/gdi/font_record.h"
+#include "winapi/gdi/memory_ahead.h"
 #include "winapi/messages/message_pump.h"
 #include "winapi/messages/wait_stop.h"
 #include "winapi/windows/window_class.h"
@@ -30,6 +31,7 @@ constexpr DWORD kMinimizeBox = 0x00020000;  // WS_MINIMIZEBOX
 constexpr WORD kButtonClassOrdinal = 0x0080;
 
 bool g_dialogFailed = false;
+bool g_memoryMadeAhead = false;
 
 // A dialog that cannot be made is -1 to the caller, which the program does not look at: say why
 // where a person will see it, rather than show nothing without a word, and remember it for the
@@ -211,7 +213,16 @@ INT_PTR RunModalDialog(const DialogTemplate& dialogTemplate, HWND ownerHandle, D
         if (state == nullptr || state->ended)
             break;
         MSG message;
-        NextMessage(message, true);
+        if (!NextMessage(message, false)) {
+            // Nothing to do, and the dialog on the screen and painted: the time, once, to make the
+            // memory that the first picture the size of the screen would otherwise wait for.
+            const WindowRecord* shown = LiveWindow(dialog);
+            if (!g_memoryMadeAhead && shown != nullptr && shown->viewable) {
+                g_memoryMadeAhead = true;
+                MakeMemoryAhead();
+            }
+            NextMessage(message, true);
+        }
         if (!IsDialogMessageA(dialog, &message))
             DispatchMessageA(&message);
     }

@@ -3,6 +3,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <xcb/shm.h>
+#include <xcb/xcbext.h>
 
 #include <cstdlib>
 #include <vector>
@@ -24,6 +25,20 @@ bool Refusal(xcb_connection_t* connection, xcb_void_cookie_t cookie)
     xcb_generic_error_t* error = xcb_request_check(connection, cookie);
     std::free(error);
     return error != nullptr;
+}
+
+// The answer to a checked request if it has come: nothing if not yet, else whether it was an
+// error. An answer that is no error is known only once a later one has come.
+enum class Answer { NotYet, Done, Error };
+Answer AnswerIfCome(xcb_connection_t* connection, xcb_void_cookie_t cookie)
+{
+    void* reply = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    if (xcb_poll_for_reply(connection, cookie.sequence, &reply, &error) == 0)
+        return Answer::NotYet;
+    std::free(reply);
+    std::free(error);
+    return error != nullptr ? Answer::Error : Answer::Done;
 }
 
 // Segments given back, the most recent last. Two cover a program that alternates between two
@@ -52,9 +67,17 @@ std::unique_ptr<SharedSegment> TakeSharedSegment(std::size_t bytes)
 {
     if (bytes == 0 || !SharedMemoryUsable())
         return nullptr;
+    // A kept segment whose refusal has come (one made ahead, whose answer no block has waited for)
+    // says that none will do: the block goes by plain requests from the start.
+    auto& kept = Kept();
+    for (auto it = kept.begin(); it != kept.end();) {
+        (*it)->TakeAnswersCome();
+        it = (*it)->KnownRefused() ? kept.erase(it) : it + 1;
+    }
+    if (!SharedMemoryUsable())
+        return nullptr;
     // A kept segment serves a block of at least half its size: more would hold on to memory that
     // a block of its own size needs.
-    auto& kept = Kept();
     for (auto it = kept.end(); it != kept.begin();) {
         --it;
         if ((*it)->Bytes() >= bytes && (*it)->Bytes() / 2 <= bytes) {
@@ -163,6 +186,46 @@ void SharedSegment::MakePages()
         return;
     m_pagesMade = true;
     memory::PrepareFreshPages(m_info.shmaddr, m_bytes);
+}
+
+void SharedSegment::MakeServerPages(int width, int height)
+{
+    const Pixmap pixmap = PixmapOf(width, height);
+    if (pixmap == 0)
+        return;
+    Connection& c = Open();
+    // Checked, and the answers dropped: a segment the server refused has no pixmap to fill, and
+    // its errors must not reach an error trap a later press has open.
+    const auto gc = static_cast<xcb_gcontext_t>(xcb_generate_id(c.xcb));
+    xcb_discard_reply(c.xcb,
+                      xcb_create_gc_checked(c.xcb, gc, static_cast<xcb_drawable_t>(pixmap), 0, nullptr).sequence);
+    const xcb_rectangle_t all{0, 0, static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height)};
+    xcb_discard_reply(
+        c.xcb, xcb_poly_fill_rectangle_checked(c.xcb, static_cast<xcb_drawable_t>(pixmap), gc, 1, &all).sequence);
+    xcb_discard_reply(c.xcb, xcb_free_gc_checked(c.xcb, gc).sequence);
+    xcb_flush(c.xcb);
+}
+
+void SharedSegment::TakeAnswersCome()
+{
+    Connection& c = Open();
+    if (m_attachSent && !m_attachAnswered) {
+        const Answer answer = AnswerIfCome(c.xcb, m_attach);
+        m_attachAnswered = answer != Answer::NotYet;
+        if (answer == Answer::Error) {
+            m_refused = true;
+            g_unusable = true;
+        }
+    }
+    if (m_pixmap != 0 && !m_pixmapAnswered) {
+        const Answer answer = AnswerIfCome(c.xcb, m_pixmapMade);
+        m_pixmapAnswered = answer != Answer::NotYet;
+        if (answer == Answer::Error) {
+            m_pixmap = 0;  // there is none to free
+            m_pixmapWidth = m_pixmapHeight = 0;
+            m_refused = true;
+        }
+    }
 }
 
 bool SharedSegment::Refused()

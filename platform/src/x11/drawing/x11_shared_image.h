@@ -12,7 +12,9 @@
 // Nothing here waits for the server to take a segment or make its pixmap: the requests go out with
 // the first read or draw through them, whose own wait brings the answers. A server that refuses
 // (a link it cannot share over, as through ssh's forwarding) is known from then on, and the
-// segment's memory serves as plain memory; the caller reads or draws again without it.
+// segment's memory serves as plain memory; the caller reads or draws again without it. A segment
+// made ahead, before any block needed it, has its answers taken when they have come by the time a
+// block asks for a segment: a refusal then sends that block by plain requests from the start.
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
@@ -41,9 +43,15 @@ public:
     bool Refused();
     // Whether an answer taken so far said so; never waits.
     bool KnownRefused() const { return m_refused; }
+    // Takes the server's answers to the attach and the pixmap that have come, waiting for none.
+    void TakeAnswersCome();
     // Makes our side's pages of a new segment at once, rather than a fault a page as each is first
     // touched: best while the server is busy with the segment's first read, which makes its own.
     void MakePages();
+    // Has the server make its side's pages now, by filling the pixmap over the segment (width x
+    // height, as PixmapOf): the server, too, faults a page at a time as it first touches each.
+    // Sends requests and waits for none; their errors, the refusal's among them, are dropped.
+    void MakeServerPages(int width, int height);
 
 private:
     friend std::unique_ptr<SharedSegment> TakeSharedSegment(std::size_t bytes);
