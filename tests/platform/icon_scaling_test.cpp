@@ -8,7 +8,7 @@
 #include <ostream>
 #include <vector>
 
-#include "winapi/gdi/icon_scaling.h"
+#include "winapi/icons/icon_scaling.h"
 
 namespace {
 

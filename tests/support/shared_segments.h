@@ -14,8 +14,8 @@ namespace testing_support {
 struct SharedSegmentRow {
     std::string id;
     std::size_t bytes = 0;
-    int attached = 0;           // how many processes have it attached
-    std::size_t resident = 0;   // the bytes of it that have pages
+    int attached = 0;          // how many processes have it attached
+    std::size_t resident = 0;  // the bytes of it that have pages
 };
 
 // The segments the process pid created.

@@ -4,7 +4,7 @@
 #include "win/gdi.h"
 #include "win/window.h"
 #include "winapi/windows/window_class.h"
-#include "winapi/gdi/window_icons.h"
+#include "winapi/icons/window_icons.h"
 #include "winapi/windows/window_record.h"
 #include "x11/windows/x11_window_properties.h"
 

@@ -1,4 +1,4 @@
-#include "winapi/gdi/icon_scaling.h"
+#include "winapi/icons/icon_scaling.h"
 
 #include <cstdlib>
 
