@@ -14,9 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +23,7 @@
 #include "overlay_test_command.h"
 #include "run_in_child.h"
 #include "scratch_directory.h"
+#include "shared_segments.h"
 #include "tga_file.h"
 #include "win/window.h"
 #include "xvfb_server.h"
@@ -35,31 +34,10 @@ namespace {
 // segment that exists.
 std::vector<std::string> SegmentsMadeBy(pid_t pid)
 {
-    std::ifstream table("/proc/sysvipc/shm");
-    std::string line;
-    std::getline(table, line);
-    std::istringstream header(line);
-    std::vector<std::string> names;
-    for (std::string name; header >> name;)
-        names.push_back(name);
-    std::size_t idColumn = names.size(), creatorColumn = names.size();
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (names[i] == "shmid")
-            idColumn = i;
-        if (names[i] == "cpid")
-            creatorColumn = i;
-    }
-    std::vector<std::string> found;
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
-        std::vector<std::string> values;
-        for (std::string value; fields >> value;)
-            values.push_back(value);
-        if (creatorColumn < values.size() && idColumn < values.size() &&
-            (pid == 0 || values[creatorColumn] == std::to_string(pid)))
-            found.push_back(values[idColumn]);
-    }
-    return found;
+    std::vector<std::string> ids;
+    for (const testing_support::SharedSegmentRow& row : testing_support::SharedSegmentsMadeBy(pid))
+        ids.push_back(row.id);
+    return ids;
 }
 
 // Presses Test again and again, writing a byte to the pipe before each press, until the

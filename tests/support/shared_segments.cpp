@@ -29,7 +29,7 @@ std::vector<SharedSegmentRow> SharedSegmentsMadeBy(pid_t pid)
         std::vector<std::string> values;
         for (std::string value; fields >> value;)
             values.push_back(value);
-        if (creator >= values.size() || values[creator] != std::to_string(pid))
+        if (creator >= values.size() || (pid != 0 && values[creator] != std::to_string(pid)))
             continue;
         SharedSegmentRow row;
         row.id = id < values.size() ? values[id] : "";

@@ -18,7 +18,7 @@ struct SharedSegmentRow {
     std::size_t resident = 0;  // the bytes of it that have pages
 };
 
-// The segments the process pid created.
+// The segments the process pid created; pid 0: every segment.
 std::vector<SharedSegmentRow> SharedSegmentsMadeBy(pid_t pid);
 
 }  // namespace testing_support
