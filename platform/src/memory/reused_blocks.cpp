@@ -112,14 +112,6 @@ Block TakeBlock(std::size_t bytes)
     return {address, rounded};
 }
 
-bool MakeBlockAhead(std::size_t bytes)
-{
-    // One kept already is taken and given back as it was; a new one is kept from now on.
-    const Block block = TakeBlock(bytes);
-    GiveBackBlock(block);
-    return block.address != nullptr;
-}
-
 void GiveBackBlock(Block block)
 {
     if (block.address == nullptr)

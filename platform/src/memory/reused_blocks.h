@@ -25,11 +25,6 @@ Block TakeBlock(std::size_t bytes);
 // Keeps the block for a later TakeBlock, or returns it to the system when enough are kept.
 void GiveBackBlock(Block block);
 
-// Makes a block now that a later TakeBlock of at most bytes (and at least half as many) will find
-// kept, so that the first of them finds its pages there too; nothing when one is kept already or
-// none can be had. False when there is no such block now.
-bool MakeBlockAhead(std::size_t bytes);
-
 // Makes every page of memory just mapped now, rather than one fault at a time as each is first
 // touched; for memory that is about to be written whole.
 void PrepareFreshPages(void* address, std::size_t bytes);
