@@ -135,8 +135,5 @@ void RunOverlayTestCommand(CWnd& owner, TgaHeader& header)
     // asked for the screen) is no fault to report: what the user did comes next.
     if (end.message == nullptr || end.reason == ERROR_SCREEN_READ_STOPPED)
         return;
-    if (end.reason == ERROR_SUCCESS)
-        ShowError(owner, end.message);
-    else
-        ShowError(owner, WithReason(end.message, end.reason).c_str());
+    ShowError(owner, WithReason(end.message, end.reason).c_str());
 }

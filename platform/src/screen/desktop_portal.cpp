@@ -55,11 +55,6 @@ bool ReadThroughPortal(const Block& block, Rows rows)
     return false;
 }
 
-bool DrawInOverlay(const Block& block, Rows rows)
-{
-    return ShowInOverlay(block.x, block.y, block.width, block.height, rows);
-}
-
 }  // namespace
 
 const BackEnd kDesktopPortal{ScreenKind::XWayland, ReadThroughPortal, DrawInOverlay, SetUpPortal};

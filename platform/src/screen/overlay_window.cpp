@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "screen/screen_back_end.h"
 #include "x11/connection/x11_connection.h"
 #include "x11/connection/x11_error_trap.h"
 #include "x11/connection/x11_owned_resources.h"
@@ -117,8 +118,8 @@ void DescribeOverlay(const x11::Connection& c, Window window)
     // picom (and compton before it) draws shadows, when its user asks for them, round windows of
     // every visual, but none round a window that says it wants none.
     const unsigned long noShadow = 0;
-    XChangeProperty(c.display, window, XInternAtom(c.display, "_COMPTON_SHADOW", False), XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(&noShadow), 1);
+    XChangeProperty(c.display, window, c.atoms.comptonShadow, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&noShadow), 1);
     if (CanShapeInput(c.display))
         XShapeCombineRectangles(c.display, window, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
 }
@@ -224,6 +225,11 @@ bool ShowInOverlay(int x, int y, int width, int height, Rows rows)
 bool OverlayAt(int x, int y)
 {
     return Find(x, y) != nullptr;
+}
+
+bool DrawInOverlay(const Block& block, Rows rows)
+{
+    return ShowInOverlay(block.x, block.y, block.width, block.height, rows);
 }
 
 }  // namespace screen

@@ -9,12 +9,12 @@
 
 namespace screen {
 
-namespace {
-
 bool ReadRoot(const Block& block, Rows rows)
 {
     return x11::ReadBlock(x11::Open().root, block.x, block.y, block.width, block.height, rows);
 }
+
+namespace {
 
 bool DrawOnRoot(const Block& block, Rows rows)
 {
@@ -22,7 +22,7 @@ bool DrawOnRoot(const Block& block, Rows rows)
     // on the root under it would be hidden by it, and taking it away would expose the windows
     // under it, whose repaint would wipe the drawing at once.
     if (OverlayAt(block.x, block.y))
-        return ShowInOverlay(block.x, block.y, block.width, block.height, rows);
+        return DrawInOverlay(block, rows);
     return x11::WriteBlock(x11::Open().root, x11::RootGc(), block.x, block.y, block.width, block.height, rows);
 }
 

@@ -17,6 +17,12 @@ struct BackEnd {
     void (*setUp)(const Host& host);
 };
 
+// What more than one back end does, written once: reading the root window (a plain screen and a
+// composited one; plain_root.cpp) and showing the block in a screen overlay (a composited screen
+// and XWayland; overlay_window.cpp).
+bool ReadRoot(const Block& block, Rows rows);
+bool DrawInOverlay(const Block& block, Rows rows);
+
 extern const BackEnd kDesktopPortal;   // desktop_portal.cpp: XWayland
 extern const BackEnd kCompositedRoot;  // composited_root.cpp: a compositing manager runs
 extern const BackEnd kPlainRoot;       // plain_root.cpp: a plain X screen

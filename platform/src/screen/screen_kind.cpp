@@ -90,7 +90,12 @@ ScreenKind CurrentScreenKind()
 {
     if (g_forced)
         return *g_forced;
-    return DecideScreenKind(GatherScreenFacts());
+    // What the server's own facts say is decided once, as they stay what the connection found;
+    // only the compositor selection's owner is looked at again, at each read and draw.
+    static const bool xwayland = DecideScreenKind(ServerFacts()) == ScreenKind::XWayland;
+    if (xwayland)
+        return ScreenKind::XWayland;
+    return x11::CompositorSelectionOwned(x11::Open()) ? ScreenKind::Composited : ScreenKind::PlainX;
 }
 
 void ForceScreenKind(ScreenKind kind)

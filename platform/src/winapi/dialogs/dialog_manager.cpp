@@ -213,9 +213,10 @@ INT_PTR RunModalDialog(const DialogTemplate& dialogTemplate, HWND ownerHandle, D
         if (state == nullptr || state->ended)
             break;
         MSG message;
-        if (!NextMessage(message, false)) {
-            // Nothing to do, and the dialog on the screen and painted: the time, once, to make the
-            // memory that the first picture the size of the screen would otherwise wait for.
+        // Until the memory that the first picture the size of the screen would otherwise wait for
+        // is made, the loop looks for a moment with nothing to do and the dialog on the screen and
+        // painted: the time to make it, once. After that it just waits.
+        if (g_memoryMadeAhead || !NextMessage(message, false)) {
             const WindowRecord* shown = LiveWindow(dialog);
             if (!g_memoryMadeAhead && shown != nullptr && shown->viewable) {
                 g_memoryMadeAhead = true;

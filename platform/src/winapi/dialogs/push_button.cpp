@@ -27,13 +27,6 @@ bool IsDefault(const WindowRecord* button)
     return (button->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
 }
 
-bool Inside(const WindowRecord* button, LPARAM point)
-{
-    const int x = static_cast<std::int16_t>(LOWORD(static_cast<UINT_PTR>(point)));
-    const int y = static_cast<std::int16_t>(HIWORD(static_cast<UINT_PTR>(point)));
-    return x >= 0 && y >= 0 && x < button->width && y < button->height;
-}
-
 void SetPressed(WindowRecord* button, bool pressed)
 {
     // What the button's own messages did may have destroyed it.
@@ -102,7 +95,7 @@ LRESULT OnMouse(WindowRecord* button, ButtonState& state, UINT message, LPARAM p
         return 0;
     case WM_MOUSEMOVE:
         if (state.trackingMouse)
-            SetPressed(button, Inside(button, point));
+            SetPressed(button, PointOnButton(button, point));
         return 0;
     case WM_LBUTTONUP:
         if (!state.trackingMouse)
@@ -110,7 +103,7 @@ LRESULT OnMouse(WindowRecord* button, ButtonState& state, UINT message, LPARAM p
         state.trackingMouse = false;
         ReleaseCapture();
         SetPressed(button, false);
-        if (Inside(button, point))
+        if (PointOnButton(button, point))
             Click(button);
         return 0;
     case WM_CAPTURECHANGED:
@@ -207,4 +200,11 @@ LRESULT PushButtonProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     default: return DefWindowProcA(handle, message, wParam, lParam);
     }
+}
+
+bool PointOnButton(const WindowRecord* button, LPARAM point)
+{
+    const int x = static_cast<std::int16_t>(LOWORD(static_cast<UINT_PTR>(point)));
+    const int y = static_cast<std::int16_t>(HIWORD(static_cast<UINT_PTR>(point)));
+    return x >= 0 && y >= 0 && x < button->width && y < button->height;
 }

@@ -1,23 +1,10 @@
 #include "winapi/dialogs/queued_cancel.h"
 
-#include <cstdint>
-
 #include "win/dialogs.h"
 #include "win/window.h"
+#include "winapi/dialogs/push_button.h"
 #include "winapi/messages/message_queue.h"
 #include "winapi/windows/window_record.h"
-
-namespace {
-
-// Whether a point in the button's client coordinates is on it: where the push button clicks.
-bool Inside(const WindowRecord* button, LPARAM point)
-{
-    const int x = static_cast<std::int16_t>(LOWORD(static_cast<UINT_PTR>(point)));
-    const int y = static_cast<std::int16_t>(HIWORD(static_cast<UINT_PTR>(point)));
-    return x >= 0 && y >= 0 && x < button->width && y < button->height;
-}
-
-}  // namespace
 
 bool CancelQueuedFor(HWND dialogHandle)
 {
@@ -41,7 +28,7 @@ bool CancelQueuedFor(HWND dialogHandle)
             cancelPressed = true;
         else if (m.message == WM_LBUTTONUP && cancelPressed) {
             cancelPressed = false;
-            return Inside(cancel, m.lParam);
+            return PointOnButton(cancel, m.lParam);
         }
         return false;
     });

@@ -78,6 +78,7 @@ Atoms InternAtoms(Display* display, int screen)
         {"_NET_WM_USER_TIME", &result.netWmUserTime},
         {"_MOTIF_WM_HINTS", &result.motifWmHints},
         {"UTF8_STRING", &result.utf8String},
+        {"_COMPTON_SHADOW", &result.comptonShadow},
         {"_QUARRIN_TIME_STAMP", &result.programTimeStamp},
         {windowManager.c_str(), &result.windowManagerSelection},
         {compositor.c_str(), &result.compositorSelection},

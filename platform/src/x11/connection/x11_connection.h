@@ -25,6 +25,7 @@ struct Atoms {
     Atom netWmWindowType, netWmWindowTypeDialog, netWmWindowTypeNotification;
     Atom netActiveWindow, netWmUserTime;
     Atom motifWmHints, utf8String;
+    Atom comptonShadow;     // a window's ask of compositors that draw shadows: none for it
     Atom programTimeStamp;  // a property of the program's own, changed to learn the server's time
     // The selections a window manager and a compositing manager of the connection's screen own.
     Atom windowManagerSelection, compositorSelection;

@@ -20,23 +20,20 @@ namespace {
 // Once an attach has been refused (a link the server cannot share over), we stop trying.
 bool g_unusable = false;
 
-bool Refusal(xcb_connection_t* connection, xcb_void_cookie_t cookie)
-{
-    xcb_generic_error_t* error = xcb_request_check(connection, cookie);
-    std::free(error);
-    return error != nullptr;
-}
-
-// The answer to a checked request if it has come: nothing if not yet, else whether it was an
-// error. An answer that is no error is known only once a later one has come.
+// The answer to a checked request: waited for, or taken only if it has come (nothing if not yet).
+// An answer that is no error is known only once a later one has come, which waiting asks for.
 enum class Answer { NotYet, Done, Error };
-Answer AnswerIfCome(xcb_connection_t* connection, xcb_void_cookie_t cookie)
+Answer AnswerTo(xcb_connection_t* connection, xcb_void_cookie_t cookie, bool wait)
 {
-    void* reply = nullptr;
     xcb_generic_error_t* error = nullptr;
-    if (xcb_poll_for_reply(connection, cookie.sequence, &reply, &error) == 0)
-        return Answer::NotYet;
-    std::free(reply);
+    if (wait) {
+        error = xcb_request_check(connection, cookie);
+    } else {
+        void* reply = nullptr;
+        if (xcb_poll_for_reply(connection, cookie.sequence, &reply, &error) == 0)
+            return Answer::NotYet;
+        std::free(reply);
+    }
     std::free(error);
     return error != nullptr ? Answer::Error : Answer::Done;
 }
@@ -206,11 +203,11 @@ void SharedSegment::MakeServerPages(int width, int height)
     xcb_flush(c.xcb);
 }
 
-void SharedSegment::TakeAnswersCome()
+void SharedSegment::TakeAnswers(bool wait)
 {
     Connection& c = Open();
     if (m_attachSent && !m_attachAnswered) {
-        const Answer answer = AnswerIfCome(c.xcb, m_attach);
+        const Answer answer = AnswerTo(c.xcb, m_attach, wait);
         m_attachAnswered = answer != Answer::NotYet;
         if (answer == Answer::Error) {
             m_refused = true;
@@ -218,7 +215,7 @@ void SharedSegment::TakeAnswersCome()
         }
     }
     if (m_pixmap != 0 && !m_pixmapAnswered) {
-        const Answer answer = AnswerIfCome(c.xcb, m_pixmapMade);
+        const Answer answer = AnswerTo(c.xcb, m_pixmapMade, wait);
         m_pixmapAnswered = answer != Answer::NotYet;
         if (answer == Answer::Error) {
             m_pixmap = 0;  // there is none to free
@@ -226,27 +223,6 @@ void SharedSegment::TakeAnswersCome()
             m_refused = true;
         }
     }
-}
-
-bool SharedSegment::Refused()
-{
-    Connection& c = Open();
-    if (m_attachSent && !m_attachAnswered) {
-        m_attachAnswered = true;
-        if (Refusal(c.xcb, m_attach)) {
-            m_refused = true;
-            g_unusable = true;
-        }
-    }
-    if (m_pixmap != 0 && !m_pixmapAnswered) {
-        m_pixmapAnswered = true;
-        if (Refusal(c.xcb, m_pixmapMade)) {
-            m_pixmap = 0;  // there is none to free
-            m_pixmapWidth = m_pixmapHeight = 0;
-            m_refused = true;
-        }
-    }
-    return m_refused;
 }
 
 std::unique_ptr<SharedImage> SharedImage::Create(int width, int height)

@@ -40,11 +40,15 @@ public:
     Pixmap PixmapOf(int width, int height);
     // Whether the server refused the segment or its pixmap. Waits for the answers still to come,
     // which a read or a draw through the segment has brought already.
-    bool Refused();
+    bool Refused()
+    {
+        TakeAnswers(true);
+        return m_refused;
+    }
     // Whether an answer taken so far said so; never waits.
     bool KnownRefused() const { return m_refused; }
     // Takes the server's answers to the attach and the pixmap that have come, waiting for none.
-    void TakeAnswersCome();
+    void TakeAnswersCome() { TakeAnswers(false); }
     // Makes our side's pages of a new segment at once, rather than a fault a page as each is first
     // touched: best while the server is busy with the segment's first read, which makes its own.
     void MakePages();
@@ -57,6 +61,9 @@ private:
     friend std::unique_ptr<SharedSegment> TakeSharedSegment(std::size_t bytes);
     SharedSegment() = default;
     void FreePixmap();
+    // Takes the answers to the attach and the pixmap that are still to be taken: waiting for them,
+    // or only those that have come.
+    void TakeAnswers(bool wait);
     XShmSegmentInfo m_info{};
     std::size_t m_bytes = 0;
     bool m_attachSent = false;
