@@ -7,16 +7,11 @@
 #include <random>
 
 #include "scalar_blend.h"
+#include "now_ns.h"
 
 namespace bench_x11 {
 
 namespace {
-
-std::int64_t NowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 std::uint32_t PixelOf(XImage* image, int x, int y)
 {

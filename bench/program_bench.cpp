@@ -33,13 +33,16 @@
 #include "pressed_block.h"
 #include "program_run.h"
 #include "round_trips.h"
+#include "scratch_directory.h"
 #include "tga_file.h"
 #include "x11_link_proxy.h"
 #include "x11_probe.h"
 #include "xvfb_server.h"
+#include "now_ns.h"
 
 namespace {
 
+using bench_x11::NowNs;
 using bench_x11::RoundTrips;
 
 constexpr int kBlockX = 100, kBlockY = 100;
@@ -47,12 +50,6 @@ constexpr int kDelayMs = 35;
 constexpr int kQuietMs = 400;  // the link idle this long: the program has nothing more to ask
 constexpr int kStarts = 5;     // programs started afresh for the first press
 constexpr int kLaterPresses = 8;
-
-std::int64_t NowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 double Ms(std::int64_t from, std::int64_t to)
 {
@@ -75,22 +72,6 @@ std::uint32_t Desktop(int x, int y)
 }
 
 // A folder of its own for test.tga, removed with the object.
-struct Folder {
-    std::string path;
-    Folder()
-    {
-        char name[] = "/tmp/quarrin-program-bench-XXXXXX";
-        if (mkdtemp(name) != nullptr)
-            path = name;
-    }
-    ~Folder()
-    {
-        std::error_code ignored;
-        if (!path.empty())
-            std::filesystem::remove_all(path, ignored);
-    }
-};
-
 bool WritePicture(const std::string& folder, const bench_x11::PressedBlock& block)
 {
     return testing_tga::WriteFile(folder + "/test.tga",
@@ -131,13 +112,13 @@ LinkFigures OverSlowLink(const char* name, bool sharedMemory, bool overTcp)
     }
     testing_x11::Probe probe(testing_x11::ErrorHandler::IgnoreErrors);
     probe.FillRoot(Desktop);
-    Folder folder;
+    const ScratchDirectory folder("quarrin-program-bench");
     const auto proxy = bench_x11::LinkProxy::Start({DisplayNumber(server->DisplayName()), overTcp, kDelayMs}, why);
-    if (proxy == nullptr || folder.path.empty()) {
+    if (proxy == nullptr || !folder.Ok()) {
         std::fprintf(stderr, "program bench: %s\n", proxy == nullptr ? why.c_str() : "no folder");
         return figures;
     }
-    bench_x11::ProgramRun program(folder.path, proxy->DisplayName());
+    bench_x11::ProgramRun program(folder.Path(), proxy->DisplayName());
     const std::int64_t shown = program.WaitForDialog(probe, 30000);
     if (shown < 0 || !proxy->WaitForQuiet(kQuietMs, 20000)) {
         std::fprintf(stderr, "program bench: the dialog did not come over the %s link\n", name);
@@ -147,7 +128,7 @@ LinkFigures OverSlowLink(const char* name, bool sharedMemory, bool overTcp)
     figures.start = {bench_x11::CountRoundTrips(proxy->Events(), kProgram, 0, shown), Ms(program.StartedNs(), shown)};
 
     bench_x11::PressedBlock block(probe.Connection(), kBlockX, kBlockY, 256, 256);
-    if (!block.Ok() || !WritePicture(folder.path, block))
+    if (!block.Ok() || !WritePicture(folder.Path(), block))
         return figures;
     for (Counted* press : {&figures.first, &figures.later}) {
         block.Restore();
@@ -199,11 +180,11 @@ bool KeyToPixel(int width, int height, KeyFigures& figures)
     testing_x11::Probe probe(testing_x11::ErrorHandler::IgnoreErrors);
     probe.FillRoot(Desktop);
     bench_x11::PlainGetPut floor(server->DisplayName());
-    Folder folder;
-    if (!floor.Ok() || folder.path.empty())
+    const ScratchDirectory folder("quarrin-program-bench");
+    if (!floor.Ok() || !folder.Ok())
         return false;
     for (int run = 0; run < kStarts; ++run) {
-        bench_x11::ProgramRun program(folder.path, server->DisplayName());
+        bench_x11::ProgramRun program(folder.Path(), server->DisplayName());
         if (program.WaitForDialog(probe, 30000) < 0) {
             std::fprintf(stderr, "program bench: the dialog did not come\n");
             return false;
@@ -212,7 +193,7 @@ bool KeyToPixel(int width, int height, KeyFigures& figures)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         probe.Sync();
         bench_x11::PressedBlock block(probe.Connection(), kBlockX, kBlockY, width, height);
-        if (!block.Ok() || !WritePicture(folder.path, block))
+        if (!block.Ok() || !WritePicture(folder.Path(), block))
             return false;
         for (int press = 0; press <= kLaterPresses; ++press) {
             block.Restore();

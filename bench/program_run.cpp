@@ -9,18 +9,9 @@
 #include <cstdlib>
 
 #include "child_process.h"
+#include "now_ns.h"
 
 namespace bench_x11 {
-
-namespace {
-
-std::int64_t NowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-}  // namespace
 
 ProgramRun::ProgramRun(const std::string& folder, const std::string& display)
 {

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "child_process.h"
+#include "now_ns.h"
 
 namespace bench_x11 {
 
@@ -28,12 +29,6 @@ namespace {
 
 constexpr std::uint64_t kCapacity = 1u << 19;
 constexpr int kX11TcpPort = 6000;
-
-std::int64_t NowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 }  // namespace
 

@@ -121,12 +121,12 @@ std::string ReadReadyLine(int fd, pid_t writer, std::chrono::steady_clock::time_
     return {};
 }
 
-void StopChild(pid_t& pid, std::chrono::milliseconds grace)
+void StopChild(pid_t& pid)
 {
     if (pid <= 0)
         return;
     kill(pid, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + grace;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (std::chrono::steady_clock::now() < deadline) {
         if (waitpid(pid, nullptr, WNOHANG) == pid) {
             pid = -1;

@@ -27,9 +27,8 @@ struct ChildOptions {
 // The child's process id, or -1.
 pid_t SpawnChild(const std::vector<std::string>& arguments, const ChildOptions& options);
 
-// Asks the child to end (SIGTERM), then kills it if it has not ended within the grace time (two
-// seconds unless given); reaps it.
-void StopChild(pid_t& pid, std::chrono::milliseconds grace = std::chrono::seconds(2));
+// Asks the child to end (SIGTERM), then kills it if it has not ended within two seconds; reaps it.
+void StopChild(pid_t& pid);
 
 // Whether the child has ended (and reaps it then).
 bool ChildEnded(pid_t pid);

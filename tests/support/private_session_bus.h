@@ -24,9 +24,6 @@ public:
     // A folder of the bus's own, removed with it: for what the test's helpers keep.
     const std::string& Folder() const { return m_folder; }
 
-    // Whether name has an owner on the bus now.
-    bool HasOwner(const std::string& name) const;
-
 private:
     PrivateSessionBus() = default;
     std::string m_folder;

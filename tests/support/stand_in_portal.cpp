@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "child_process.h"
+#include "desktop_processes.h"
 
 namespace testing_portal {
 
@@ -49,7 +50,9 @@ std::unique_ptr<StandInPortal> StandInPortal::Start(const PrivateSessionBus& bus
         }
     portal->m_pid = testing_support::SpawnChild(arguments, child);
     const auto deadline = std::chrono::steady_clock::now() + kStartBound;
-    while (portal->m_pid > 0 && !bus.HasOwner("org.freedesktop.portal.Desktop")) {
+    const testing_wayland::BusConnection watch = testing_wayland::OpenBus(bus.Address());
+    while (portal->m_pid > 0 &&
+           !(watch != nullptr && testing_wayland::NameHasOwner(watch.get(), "org.freedesktop.portal.Desktop"))) {
         if (portal->Ended() || std::chrono::steady_clock::now() >= deadline) {
             why = "the stand-in portal did not start (see " + child.log + ")";
             return nullptr;

@@ -69,10 +69,8 @@ public:
     const std::string& Folder() const { return m_folder; }
     // Where the stand-in back end puts its pictures.
     std::string PictureFolder() const { return m_folder + "/pictures"; }
-    // The home of the desktop's user, and in it the user's Pictures folder (named so in the
-    // user's folder settings, as a desktop's first start leaves them).
+    // The home of the desktop's user.
     std::string Home() const { return m_folder + "/home"; }
-    std::string UserPictures() const { return Home() + "/Pictures"; }
     // The temporary folder (TMPDIR) of GNOME's and KDE Plasma's processes and of this one.
     std::string TemporaryFolder() const { return m_folder + "/tmp"; }
 

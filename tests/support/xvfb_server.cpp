@@ -2,7 +2,6 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -97,14 +96,8 @@ std::unique_ptr<XvfbServer> XvfbServer::Start(const ServerOptions& options, std:
         return nullptr;
     }
     // Xvfb writes the display number it took, then a newline, once it accepts clients.
-    std::string number;
-    pollfd waitFor{pipeFds[0], POLLIN, 0};
-    while (poll(&waitFor, 1, 10000) > 0) {
-        char c = 0;
-        if (read(pipeFds[0], &c, 1) != 1 || c == '\n')
-            break;
-        number += c;
-    }
+    const std::string number = testing_support::ReadReadyLine(
+        pipeFds[0], server->m_server, std::chrono::steady_clock::now() + std::chrono::seconds(10));
     close(pipeFds[0]);
     if (number.empty()) {
         why = "Xvfb did not start (is the xvfb package installed?)";
