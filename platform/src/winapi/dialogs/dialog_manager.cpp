@@ -83,22 +83,15 @@ void DescribeFrame(WindowRecord* dialog, const DialogTemplate& t, int width, int
                           x11::PixelFromColor(GetSysColor(COLOR_3DDKSHADOW)));
 }
 
-// The dialog's font: the template's, made for the dialog and owned by it from here on, or the
-// default font when the template names none or it cannot be made.
-struct DialogFont {
-    OwnedFont own;
-    HFONT font = nullptr;
-};
-
-DialogFont FontOf(const DialogTemplate& t)
+ChosenFont FontOf(const DialogTemplate& t)
 {
-    DialogFont chosen;
+    ChosenFont chosen;
     if ((t.style & DS_SETFONT) != 0 && t.font) {
         chosen.own.reset(NewFont(t.font->typeface, t.font->pointSize, t.font->weight));
-        chosen.font = chosen.own.get();
+        chosen.handle = chosen.own.get();
     }
-    if (chosen.font == nullptr)
-        chosen.font = DefaultGuiFont();
+    if (chosen.handle == nullptr)
+        chosen.handle = DefaultGuiFont();
     return chosen;
 }
 
@@ -125,13 +118,13 @@ bool CreateControls(const DialogTemplate& t, HWND dialog, HFONT font, int baseX,
 
 HWND CreateDialogWindow(const DialogTemplate& t, HWND owner, DLGPROC procedure, LPARAM param)
 {
-    DialogFont font = FontOf(t);
-    if (font.font == nullptr) {
+    ChosenFont font = FontOf(t);
+    if (font.handle == nullptr) {
         Complain("no font can be opened (is fonts-dejavu-core installed?)");
         return nullptr;
     }
 
-    const FontRecord* fontRecord = LiveFont(font.font);
+    const FontRecord* fontRecord = LiveFont(font.handle);
     const int baseX = fontRecord->baseUnitX, baseY = fontRecord->baseUnitY;
     const int width = Scale(t.cx, baseX, 4), height = Scale(t.cy, baseY, 8);
     // The dialog's windows are made together and the server asked once whether it made them.
@@ -146,14 +139,13 @@ HWND CreateDialogWindow(const DialogTemplate& t, HWND owner, DLGPROC procedure, 
     }
     // The dialog's state owns the font from now on, and goes with the window.
     auto* state = new DialogState;
-    state->font = font.font;
-    state->ownFont = std::move(font.own);
+    state->font = std::move(font);
     state->baseUnitX = baseX;
     state->baseUnitY = baseY;
     dialog->controlState = state;
     dialog->dialogWords[1] = reinterpret_cast<LONG_PTR>(procedure);
     DescribeFrame(dialog, t, width, height);
-    if (!CreateControls(t, dialogHandle, state->font, baseX, baseY))
+    if (!CreateControls(t, dialogHandle, state->font.handle, baseX, baseY))
         return nullptr;
     if (batch.Refused()) {
         DestroyWindow(dialogHandle);

@@ -8,9 +8,15 @@
 
 // What the dialog manager keeps for each dialog window (in its control state), freed with the
 // window.
+// The dialog's font: the template's, made for the dialog and owned by it, or the default font when
+// the template names none or it cannot be made (and then none is owned).
+struct ChosenFont {
+    OwnedFont own;
+    HFONT handle = nullptr;
+};
+
 struct DialogState {
-    HFONT font = nullptr;  // the template's font, or the default one
-    OwnedFont ownFont;     // the template's font, made for the dialog
+    ChosenFont font;
     int baseUnitX = 0;
     int baseUnitY = 0;
     bool ended = false;

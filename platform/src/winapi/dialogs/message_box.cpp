@@ -49,7 +49,7 @@ std::vector<std::string> Lines(const std::string& text)
 HFONT BoxFont(HWND dialog)
 {
     DialogState* state = DialogStateOf(LiveWindow(dialog));
-    return state != nullptr ? state->font : DefaultGuiFont();
+    return state != nullptr ? state->font.handle : DefaultGuiFont();
 }
 
 int TextLeft(const Box& box)

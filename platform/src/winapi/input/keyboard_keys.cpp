@@ -19,11 +19,9 @@ constexpr LPARAM kFirstPress = 1;
 constexpr LPARAM kRepeatPress = 1 | kWasDown;
 constexpr LPARAM kRelease = 1 | kWasDown | (LPARAM{1} << 31);
 
-std::bitset<256> g_down;            // X key codes the program has seen go down and not come up
-std::map<WPARAM, HWND> g_owners;    // the top-level window that took a held key's press
-bool g_shiftDown = false;           // as the key messages taken so far say
-bool g_serverRepeatsKnown = false;  // the server's answer to the last request has been taken
-bool g_serverRepeats = false;       // the server sends held keys as presses only
+std::bitset<256> g_down;          // X key codes the program has seen go down and not come up
+std::map<WPARAM, HWND> g_owners;  // the top-level window that took a held key's press
+bool g_shiftDown = false;         // as the key messages taken so far say
 Time g_userTime = 0;
 
 WPARAM VirtualKey(KeySym keysym)
@@ -70,36 +68,18 @@ bool IsAutoRepeatRelease(const XKeyEvent& release)
            next.xkey.time >= release.time && next.xkey.time - release.time <= 1;
 }
 
-// Whether the server sends held keys as presses only, as it answered the last request.
-bool ServerRepeats()
-{
-    if (!g_serverRepeatsKnown) {
-        g_serverRepeats = x11::DetectableAutoRepeatDone() ? g_serverRepeats : !g_serverRepeats;
-        g_serverRepeatsKnown = true;
-    }
-    return g_serverRepeats;
-}
-
-void AskServerKeyRepeat(bool on)
-{
-    x11::AskDetectableAutoRepeat(on);
-    g_serverRepeats = on;  // until the answer says otherwise
-    g_serverRepeatsKnown = false;
-}
-
 }  // namespace
 
 void PrepareKeyboard()
 {
     // Without it, the look-ahead finds the repeats. The answer is needed only when a key comes up.
-    static const bool asked = (AskServerKeyRepeat(true), true);
+    static const bool asked = (x11::AskDetectableAutoRepeat(true), true);
     static_cast<void>(asked);
 }
 
 bool UseServerKeyRepeat(bool on)
 {
-    AskServerKeyRepeat(on);
-    ServerRepeats();
+    x11::AskDetectableAutoRepeat(on);
     return x11::DetectableAutoRepeatDone();
 }
 
@@ -114,7 +94,7 @@ std::optional<MSG> TranslateKeyEvent(WindowRecord* window, const XEvent& event)
         shape = g_down[code] ? kRepeatPress : kFirstPress;
         g_down[code] = true;
     } else {
-        if (!ServerRepeats() && IsAutoRepeatRelease(key))
+        if (!x11::HeldKeysComeAsPressesOnly() && IsAutoRepeatRelease(key))
             return std::nullopt;
         if (!g_down[code])
             return std::nullopt;  // its press went to another program

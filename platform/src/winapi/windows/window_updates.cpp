@@ -44,7 +44,7 @@ BOOL InvalidateRect(HWND handle, const RECT* rect, BOOL erase)
     if (r.right <= r.left || r.bottom <= r.top)
         return TRUE;
     RECT& u = window->update;
-    if (u.right <= u.left || u.bottom <= u.top) {
+    if (!HasUpdate(window)) {
         u = r;
     } else {
         u.left = std::min(u.left, r.left);

@@ -131,4 +131,10 @@ bool DetectableAutoRepeatDone()
     return g_autoRepeat.done;
 }
 
+bool HeldKeysComeAsPressesOnly()
+{
+    // Done: as asked. Not done: as it was before the ask, the opposite of what was asked.
+    return DetectableAutoRepeatDone() ? g_autoRepeat.on : g_autoRepeat.asked && !g_autoRepeat.on;
+}
+
 }  // namespace x11

@@ -33,5 +33,8 @@ void SetInputFocus(Window window, Time time);
 // waiting for it only when it has not come.
 void AskDetectableAutoRepeat(bool on);
 bool DetectableAutoRepeatDone();
+// Whether the server sends held keys as presses only, as it answered what was last asked (before
+// any ask, it sends pairs).
+bool HeldKeysComeAsPressesOnly();
 
 }  // namespace x11
