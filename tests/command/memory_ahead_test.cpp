@@ -100,7 +100,7 @@ TEST_F(MemoryAhead, ServesTheFirstPressOfAPictureAboutTheScreensSize)
     ASSERT_TRUE(MakeMemoryAhead());
     const std::vector<std::string> segments = SegmentsOfOurs();
 
-    const long added = PressAndCheck();
+    [[maybe_unused]] const long added = PressAndCheck();
 
     EXPECT_EQ(SegmentsOfOurs(), segments) << "the press made a segment of its own";
 #if !defined(QUARRIN_TEST_ASAN)

@@ -243,7 +243,7 @@ TEST_F(ProgramTest, WithoutTestTgaAPressDoesNothing)
 
 // The sum of the resident bytes of the process's anonymous mappings of at least bytes each: the
 // large blocks it took from the system.
-std::size_t ResidentInLargeBlocks(pid_t pid, std::size_t bytes)
+[[maybe_unused]] std::size_t ResidentInLargeBlocks(pid_t pid, std::size_t bytes)
 {
     std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
     std::size_t resident = 0;

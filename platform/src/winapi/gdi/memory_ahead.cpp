@@ -26,7 +26,7 @@ bool MakeMemoryAhead()
     const auto rowBytes = static_cast<std::size_t>(c.width) * 4;
     const int height =
         static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(c.height), kMostBytesAhead / rowBytes));
-    const std::size_t bytes = rowBytes * static_cast<std::size_t>(height);
+    [[maybe_unused]] const std::size_t bytes = rowBytes * static_cast<std::size_t>(height);
 
     // The bitmap's memory first: a shared segment is attached and its pixmap made by requests that
     // the server works on while we make the pixel block.
